@@ -1,0 +1,413 @@
+#include "app_state.h"
+
+#include "platform/app_log.h"
+#include "platform/bundle_version.h"
+#include "worker/errors.h"
+
+namespace {
+const QString keepsStoppingText = QStringLiteral(
+    "Tessil keeps stopping right after it starts. It keeps trying by itself every minute; you can "
+    "also quit any other copy of Tessil and tap Try again.");
+const QString couldNotStartText =
+    QStringLiteral("Couldn't start Tessil. Quit any other copy of Tessil, then Try again.");
+const QString couldNotReachText =
+    QStringLiteral("Couldn't reach Tessil — it may have stopped. Tap Try again.");
+
+QString themeModeName(ThemeMode mode) {
+    switch (mode) {
+    case ThemeMode::light:
+        return QStringLiteral("light");
+    case ThemeMode::dark:
+        return QStringLiteral("dark");
+    case ThemeMode::system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+ThemeMode themeModeNamed(const QString& name) {
+    if (name == QLatin1String("light"))
+        return ThemeMode::light;
+    if (name == QLatin1String("dark"))
+        return ThemeMode::dark;
+    return ThemeMode::system;
+}
+} // namespace
+
+AppState::AppState(AppStateSetup setup)
+    : setup_(std::move(setup)), clock_(*setup_.clock),
+      log_(setup_.log ? setup_.log : [](const QString& line) { appLog(line); }),
+      supervisor_([this] { return _reconnect(); }, clock_) {
+    if (!setup_.preferences)
+        setup_.preferences = std::make_shared<SettingsPreferences>();
+    if (!setup_.version)
+        setup_.version = bundleVersion;
+    if (!setup_.makeWorker)
+        setup_.makeWorker = [this](WorkerProcess::ExitCallback onExit,
+                                   const QProcessEnvironment& environment) {
+            return std::make_unique<WorkerProcess>(
+                std::move(onExit), [](const QString& s) { AppLog::instance().addSecret(s); }, log_,
+                environment, clock_);
+        };
+}
+
+AppState::~AppState() = default;
+
+WorkerLink& AppState::_worker() {
+    if (!proc_)
+        proc_ = setup_.makeWorker(
+            [this](int code, milliseconds ranFor, QStringList tail) {
+                onWorkerExit(code, ranFor, std::move(tail));
+            },
+            setup_.environment);
+    return *proc_;
+}
+
+QCoro::Task<> AppState::init() {
+    const bool hadFatal = fatal_.has_value();
+    _startGrace();
+    _readPreferences();
+    if (setup_.environment.value(QStringLiteral("VQTESSIL_DEV")) == QLatin1String("1"))
+        devMode_ = true;
+    supervisor_.resume();
+    if (client_ && !hadFatal) {
+        co_await _afterConnect();
+        co_return;
+    }
+    if (co_await supervisor_.nudge())
+        co_return;
+    _markUnreachable();
+    if (!fatal_)
+        _showUnreachable(true);
+    if (fatal_)
+        starting_ = false;
+    notify();
+}
+
+void AppState::_readPreferences() {
+    try {
+        Preferences& prefs = *setup_.preferences;
+        themeMode_ = themeModeNamed(prefs.value(QStringLiteral("theme_mode")).toString());
+        devMode_ = prefs.value(QStringLiteral("dev_mode")).toBool();
+        const QVariant updatedAt = prefs.value(QStringLiteral("updated_at_ms"));
+        justUpdatedAt_ = updatedAt.isValid()
+                             ? std::optional(QDateTime::fromMSecsSinceEpoch(updatedAt.toLongLong()))
+                             : std::nullopt;
+        const std::optional<QString> version = setup_.version();
+        const QVariant stored = prefs.value(QStringLiteral("last_app_version"));
+        if (version && (!stored.isValid() || stored.toString() != *version)) {
+            if (stored.isValid() && !justUpdated()) {
+                justUpdatedAt_ = clock_.now();
+                prefs.setValue(QStringLiteral("updated_at_ms"),
+                               justUpdatedAt_->toMSecsSinceEpoch());
+            }
+            prefs.setValue(QStringLiteral("last_app_version"), *version);
+        }
+        const QVariant openByItself = prefs.value(QStringLiteral("open_by_itself"));
+        openByItself_ = openByItself.isValid() ? openByItself.toBool() : true;
+    } catch (...) {
+        // An unreadable store leaves the members as they were.
+    }
+}
+
+void AppState::_store(const QString& key, const QVariant& value) {
+    try {
+        setup_.preferences->setValue(key, value);
+    } catch (...) {
+        // A store that cannot be written changes nothing visible.
+    }
+}
+
+void AppState::_startGrace() {
+    const bool hadFatal = fatal_.has_value();
+    tried_.reset();
+    // After "Try again" the unreachable period keeps counting from its first start.
+    if (!hadFatal)
+        _markReachable();
+    failedPolls_ = 0;
+    starting_ = true;
+    fatal_.reset();
+    fatalDetail_.reset();
+    lastPollError_.reset();
+    inGrace_ = true;
+    graceTimer_ = clock_.start(setup_.grace, [this] {
+        graceTimer_ = Timer();
+        inGrace_ = false;
+        if (_tripIfDead())
+            notify();
+    });
+    if (hadFatal)
+        notify();
+}
+
+QCoro::Task<bool> AppState::_reconnect() {
+    if (reconnecting_)
+        co_return false;
+    reconnecting_ = true;
+    attempts_ += 1;
+    bool alive = false;
+    if (auto client = client_) {
+        try {
+            co_await client->status(livenessLimit);
+            alive = true;
+        } catch (...) {
+        }
+        if (!alive)
+            co_await _worker().dispose();
+    }
+    if (!alive) {
+        std::exception_ptr failure;
+        try {
+            client_ = co_await _worker().connect();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            lastStartError_ = errorText(failure);
+            log_(QStringLiteral("Tessil service did not start: %1").arg(*lastStartError_));
+            reconnecting_ = false;
+            co_return false;
+        }
+        failedPolls_ = 0;
+        reportedRestarts_ = 0;
+        supervisor_.connected();
+        if (connectedOnce_) {
+            workerRestarts_ += 1;
+            log_(QStringLiteral("Tessil service is back (restart %1)").arg(workerRestarts_));
+        }
+        connectedOnce_ = true;
+    }
+    reconnecting_ = false;
+    co_await _afterConnect();
+    co_return true;
+}
+
+QCoro::Task<> AppState::_afterConnect() {
+    co_await refresh();
+    if (!pollTimer_)
+        pollTimer_ = clock_.startPeriodic(setup_.pollInterval, [this] { refresh(); });
+}
+
+QCoro::Task<> AppState::refresh() {
+    const std::shared_ptr<WorkerClient> client = client_;
+    if (!client)
+        co_return;
+    std::optional<TessilStatus> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await client->status();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (reply) {
+        status_ = std::move(reply);
+        if (status_->needsSetup())
+            firstRunPending_ = true;
+        failedPolls_ = 0;
+        _markReachable();
+        starting_ = false;
+        supervisor_.healthy();
+        if (!supervisor_.keepsStopping()) {
+            fatal_.reset();
+            fatalDetail_.reset();
+        }
+        if (workerRestarts_ != reportedRestarts_ || lastWorkerError_)
+            _reportRestarts();
+    } else {
+        failedPolls_ += 1;
+        lastPollError_ = errorText(failure);
+        _markUnreachable();
+        _tripIfDead();
+    }
+    notify();
+}
+
+bool AppState::_tripIfDead() {
+    if (!inGrace_ && failedPolls_ > 0)
+        supervisor_.schedule();
+    if (fatal_ || inGrace_ || failedPolls_ < setup_.failureThreshold)
+        return false;
+    return _showUnreachable();
+}
+
+void AppState::_markUnreachable() {
+    if (unreachableSince_)
+        return;
+    unreachableSince_ = clock_.now();
+    attempts_ = 0;
+    unreachableTimer_ = clock_.start(setup_.unreachableDelay, [this] {
+        unreachableTimer_ = Timer();
+        unreachableLong_ = true;
+        if (_showUnreachable())
+            notify();
+    });
+}
+
+void AppState::_markReachable() {
+    unreachableTimer_ = Timer();
+    unreachableSince_.reset();
+    unreachableLong_ = false;
+    attempts_ = 0;
+    tried_.reset();
+}
+
+bool AppState::_showUnreachable(bool attemptFailed) {
+    if (fatal_ || !unreachableSince_ || !unreachableLong_)
+        return false;
+    if (justUpdated()) {
+        _scheduleJustUpdatedCheck();
+        return false;
+    }
+    if (!client_) {
+        fatal_ = couldNotStartText;
+        fatalDetail_ = lastStartError_;
+    } else {
+        if (!attemptFailed && (inGrace_ || failedPolls_ < setup_.failureThreshold))
+            return false;
+        fatal_ = couldNotReachText;
+        fatalDetail_ = lastPollError_;
+    }
+    tried_ = triedText(attempts_, milliseconds(unreachableSince_->msecsTo(clock_.now())));
+    starting_ = false;
+    return true;
+}
+
+void AppState::_scheduleJustUpdatedCheck() {
+    if (!justUpdatedAt_ || justUpdatedTimer_)
+        return;
+    const qint64 left = justUpdatedWindow.count() - justUpdatedAt_->msecsTo(clock_.now());
+    justUpdatedTimer_ = clock_.start(milliseconds(std::max<qint64>(0, left)), [this] {
+        justUpdatedTimer_ = Timer();
+        if (unreachableSince_ && _showUnreachable())
+            notify();
+    });
+}
+
+QString AppState::triedText(int attempts, milliseconds elapsed) {
+    const qint64 seconds = std::max<qint64>(30, elapsed.count() / 1000);
+    const QString tries =
+        attempts < 1
+            ? QString()
+            : QStringLiteral(" (%1 %2)").arg(attempts).arg(attempts == 1 ? "try" : "tries");
+    return QStringLiteral("Tessil tried for %1 seconds%2: it looked for the Tessil already running "
+                          "on this Mac and started a new one when none answered. It keeps trying "
+                          "by itself.")
+        .arg(seconds)
+        .arg(tries);
+}
+
+void AppState::onWorkerExit(int code, milliseconds ranFor, QStringList tail) {
+    if (supervisor_.stopped())
+        return;
+    const qint64 seconds = ranFor.count() / 1000;
+    log_(QStringLiteral("Tessil service stopped (exit %1 after %2 s); restarting")
+             .arg(code)
+             .arg(seconds));
+    supervisor_.exited(ranFor);
+    if (!supervisor_.keepsStopping())
+        return;
+    QString last = QStringLiteral("exit code %1").arg(code);
+    for (auto it = tail.crbegin(); it != tail.crend(); ++it) {
+        if (!it->trimmed().isEmpty()) {
+            last = it->trimmed();
+            break;
+        }
+    }
+    lastWorkerError_ = last.left(200);
+    fatal_ = keepsStoppingText;
+    fatalDetail_ = tail.isEmpty()
+                       ? QStringLiteral("Exit code %1 after %2 s.").arg(code).arg(seconds)
+                       : tail.join(QLatin1Char('\n'));
+    starting_ = false;
+    notify();
+}
+
+QCoro::Task<> AppState::_reportRestarts() {
+    const std::shared_ptr<WorkerClient> client = client_;
+    if (!client)
+        co_return;
+    reportedRestarts_ = workerRestarts_;
+    const std::optional<QString> sent = lastWorkerError_;
+    JsonBody body{{QStringLiteral("worker_restarts"), workerRestarts_}};
+    if (sent)
+        body.append({QStringLiteral("last_worker_error"), *sent});
+    std::exception_ptr failure;
+    try {
+        co_await client->setHost(body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reportedRestarts_ = -1;
+        log_(QStringLiteral("host (restarts): %1").arg(errorText(failure)));
+    } else if (sent && lastWorkerError_ == sent) {
+        lastWorkerError_.reset();
+    }
+}
+
+void AppState::say(const QString& text, std::optional<QString> details) {
+    message_ = text;
+    messageDetails_ = details;
+    notify();
+    messageTimer_ = clock_.start(details ? milliseconds(12'000) : milliseconds(4000), [this, text] {
+        messageTimer_ = Timer();
+        if (message_ == text) {
+            message_.reset();
+            messageDetails_.reset();
+            notify();
+        }
+    });
+}
+
+void AppState::sayError(std::exception_ptr error) {
+    const HumanMessage human = humanizeError(error);
+    say(human.text, human.details);
+}
+
+QCoro::Task<> AppState::quitEverything() {
+    supervisor_.stop();
+    pollTimer_ = Timer();
+    if (const std::shared_ptr<WorkerClient> client = client_) {
+        try {
+            co_await client->quit(quitLimit);
+        } catch (...) {
+            // The service may already be gone; it is terminated below if it was ours.
+        }
+    }
+    if (proc_)
+        co_await proc_->dispose(client_);
+    if (onQuit)
+        onQuit();
+}
+
+void AppState::dispose() {
+    supervisor_.stop();
+    justUpdatedTimer_ = Timer();
+    unreachableTimer_ = Timer();
+    pollTimer_ = Timer();
+    graceTimer_ = Timer();
+    messageTimer_ = Timer();
+    if (proc_)
+        proc_->dispose(client_);
+    disconnect(this, &AppState::changed, nullptr, nullptr);
+}
+
+bool AppState::justUpdated() const {
+    return justUpdatedAt_ && justUpdatedAt_->msecsTo(clock_.now()) < justUpdatedWindow.count();
+}
+
+QStringList AppState::serviceErrorTail() const {
+    return proc_ ? proc_->stderrTail() : QStringList();
+}
+
+void AppState::setThemeMode(ThemeMode mode) {
+    themeMode_ = mode;
+    notify();
+    _store(QStringLiteral("theme_mode"), themeModeName(mode));
+}
+
+void AppState::toggleDevMode() {
+    devMode_ = !devMode_;
+    notify();
+    _store(QStringLiteral("dev_mode"), devMode_);
+}

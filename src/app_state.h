@@ -1,0 +1,192 @@
+#pragma once
+
+#include "language.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "worker/models.h"
+#include "worker/worker_process.h"
+#include "worker/worker_supervisor.h"
+
+#include <QObject>
+#include <QProcessEnvironment>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+enum class ThemeMode { system, light, dark };
+
+// What AppState is built with. Production uses the defaults; tests inject virtual time, an
+// in-memory preferences store and a stand-in for the worker process.
+struct AppStateSetup {
+    using WorkerFactory = std::function<std::unique_ptr<WorkerLink>(
+        WorkerProcess::ExitCallback onExit, const QProcessEnvironment& environment)>;
+
+    Clock* clock = &SystemClock::instance();
+    std::shared_ptr<Preferences> preferences;        // none: the platform's store
+    std::function<void(const QString&)> log;         // none: the app log
+    std::function<std::optional<QString>()> version; // none: the bundle's version
+    WorkerFactory makeWorker;                        // none: a WorkerProcess
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    milliseconds pollInterval{2000};
+    milliseconds grace{8000};
+    milliseconds unreachableDelay{30'000};
+    int failureThreshold = 3;
+};
+
+// The one central state: the connection to the service, the last status, the message line
+// and the action wrappers through which the screens call the service. Observers listen to
+// changed() and re-read what they show.
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr milliseconds justUpdatedWindow{120'000};
+    static constexpr milliseconds livenessLimit{2000};
+    static constexpr milliseconds quitLimit{3000};
+
+    explicit AppState(AppStateSetup setup = {});
+    ~AppState() override;
+
+    QCoro::Task<> init();
+    QCoro::Task<> refresh();
+    void say(const QString& text, std::optional<QString> details = std::nullopt);
+    void sayError(std::exception_ptr error);
+    void onWorkerExit(int code, milliseconds ranFor, QStringList tail);
+    static QString triedText(int attempts, milliseconds elapsed);
+    QCoro::Task<> quitEverything();
+    void dispose();
+    bool justUpdated() const;
+    QStringList serviceErrorTail() const;
+    void setThemeMode(ThemeMode mode);
+    void toggleDevMode();
+
+    // Runs a service action: busy while it runs, the outcome on the message line, then a fresh
+    // status. Yields the action's value (true for an action without one), or none on failure.
+    template <class Action> auto _act(Action action, std::optional<QString> ok = std::nullopt);
+    // The same for cloud account actions, without the status refresh.
+    template <class Action> auto _guard(Action action, QString message);
+
+    // Read-only view for the screens.
+    const std::optional<TessilStatus>& status() const { return status_; }
+    std::shared_ptr<WorkerClient> client() const { return client_; }
+    bool starting() const { return starting_; }
+    std::optional<QString> fatal() const { return fatal_; }
+    std::optional<QString> fatalDetail() const { return fatalDetail_; }
+    std::optional<QString> tried() const { return tried_; }
+    std::optional<QString> message() const { return message_; }
+    std::optional<QString> messageDetails() const { return messageDetails_; }
+    bool busy() const { return busy_; }
+    ThemeMode themeMode() const { return themeMode_; }
+    bool devMode() const { return devMode_; }
+    bool openByItself() const { return openByItself_; }
+    bool firstRunPending() const { return firstRunPending_; }
+    bool termsDeferred() const { return termsDeferred_; }
+    int failedPolls() const { return failedPolls_; }
+    int workerRestarts() const { return workerRestarts_; }
+    std::optional<QString> lastStartError() const { return lastStartError_; }
+    const WorkerSupervisor& supervisor() const { return supervisor_; }
+
+    // Run at the end of quitEverything to end the program.
+    std::function<void()> onQuit;
+
+signals:
+    void changed();
+
+private:
+    template <class Action>
+    using ActResult =
+        std::conditional_t<std::is_void_v<typename std::invoke_result_t<Action>::value_type>, bool,
+                           std::optional<typename std::invoke_result_t<Action>::value_type>>;
+    template <class Action>
+    QCoro::Task<ActResult<Action>> _wrap(Action action, std::optional<QString> ok, bool refresh);
+
+    void notify() { emit changed(); }
+    void _readPreferences();
+    void _store(const QString& key, const QVariant& value);
+    void _startGrace();
+    QCoro::Task<bool> _reconnect();
+    QCoro::Task<> _afterConnect();
+    bool _tripIfDead();
+    void _markUnreachable();
+    void _markReachable();
+    bool _showUnreachable(bool attemptFailed = false);
+    void _scheduleJustUpdatedCheck();
+    QCoro::Task<> _reportRestarts();
+    WorkerLink& _worker();
+
+    AppStateSetup setup_;
+    Clock& clock_;
+    std::function<void(const QString&)> log_;
+    std::unique_ptr<WorkerLink> proc_;
+    WorkerSupervisor supervisor_;
+    std::shared_ptr<WorkerClient> client_;
+    std::optional<TessilStatus> status_;
+    bool starting_ = false;
+    bool inGrace_ = false;
+    Timer graceTimer_;
+    int failedPolls_ = 0;
+    std::optional<QString> lastPollError_;
+    std::optional<QDateTime> unreachableSince_;
+    bool unreachableLong_ = false;
+    Timer unreachableTimer_;
+    int attempts_ = 0;
+    std::optional<QString> tried_;
+    std::optional<QString> fatal_;
+    std::optional<QString> fatalDetail_;
+    std::optional<QString> lastStartError_;
+    bool reconnecting_ = false;
+    bool connectedOnce_ = false;
+    int workerRestarts_ = 0;
+    int reportedRestarts_ = 0;
+    std::optional<QString> lastWorkerError_;
+    Timer pollTimer_;
+    std::optional<QString> message_;
+    std::optional<QString> messageDetails_;
+    Timer messageTimer_;
+    bool busy_ = false;
+    ThemeMode themeMode_ = ThemeMode::system;
+    bool devMode_ = false;
+    bool openByItself_ = true;
+    std::optional<QDateTime> justUpdatedAt_;
+    Timer justUpdatedTimer_;
+    bool firstRunPending_ = false;
+    bool termsDeferred_ = false;
+};
+
+template <class Action>
+QCoro::Task<AppState::ActResult<Action>> AppState::_wrap(Action action, std::optional<QString> ok,
+                                                         bool refreshAfter) {
+    using Value = typename std::invoke_result_t<Action>::value_type;
+    busy_ = true;
+    co_await clock_.sleep(milliseconds(0));
+    notify();
+    ActResult<Action> result{};
+    std::exception_ptr failure;
+    try {
+        if constexpr (std::is_void_v<Value>) {
+            co_await action();
+            result = true;
+        } else {
+            result = co_await action();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        sayError(failure);
+    else if (ok)
+        say(*ok);
+    busy_ = false;
+    notify();
+    if (refreshAfter)
+        co_await refresh();
+    co_return result;
+}
+
+template <class Action> auto AppState::_act(Action action, std::optional<QString> ok) {
+    return _wrap(std::move(action), std::move(ok), true);
+}
+
+template <class Action> auto AppState::_guard(Action action, QString message) {
+    return _wrap(std::move(action), std::optional<QString>(std::move(message)), false);
+}

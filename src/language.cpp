@@ -1,0 +1,125 @@
+#include "language.h"
+
+#include "worker/errors.h"
+#include "worker/json_read.h"
+#include "worker/seat_error.h"
+
+#include <QRegularExpression>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Internal wording such as "worker error 500" is not for the operator.
+bool mentionsWorker(const QString& message) {
+    static const QRegularExpression worker(QStringLiteral("\\bworker\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return message.contains(worker);
+}
+
+std::optional<QString> readableMessage(const TessilError& error) {
+    if (error.status() < 500 && !error.message().isEmpty() && !mentionsWorker(error.message()))
+        return error.message();
+    return std::nullopt;
+}
+
+const QString lostContact = QStringLiteral("Lost contact with Tessil — trying again…");
+
+} // namespace
+
+HumanMessage humanizeError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TessilRefused& e) {
+        return {e.reason(), std::nullopt};
+    } catch (const SeatError& e) {
+        return {e.message(), std::nullopt};
+    } catch (const TessilError& e) {
+        if (auto message = readableMessage(e))
+            return {*message, std::nullopt};
+    } catch (const TransportError&) {
+        return {lostContact, errorText(error)};
+    } catch (const TimeoutError&) {
+        return {lostContact, errorText(error)};
+    } catch (...) {
+        // Everything else, and a TessilError not fit to show, reads as below.
+    }
+    return {QStringLiteral("Something went wrong. See details."), errorText(error)};
+}
+
+QString modeLabel(const QString& mode) {
+    return mode == QLatin1String("APPLY") ? QStringLiteral("Control Mode")
+                                          : QStringLiteral("Safe Mode");
+}
+
+QString modeChip(const TessilStatus& status) {
+    if (!status.armed())
+        return modeLabel(status.mode());
+    return QStringLiteral("Control Mode · %1 left").arg(clockLeft(status.applyRemainingS()));
+}
+
+QString clockLeft(double seconds) {
+    // "Not a number" fails this test too.
+    const qint64 whole = seconds > 0 ? std::llround(seconds) : 0;
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString boardName(const TessilStatus& status) {
+    const QJsonObject console = status.console().value_or(QJsonObject());
+    if (const QString name = asText(console, "name").trimmed(); !name.isEmpty())
+        return name;
+    const QString kind = status.consoleKind();
+    if (kind.isEmpty() || kind == QLatin1String("sim"))
+        return QStringLiteral("Demo board");
+    if (const QString ip = asText(console, "ip").trimmed(); !ip.isEmpty())
+        return ip;
+    return kind.startsWith(QLatin1String("ip:")) ? kind.mid(3) : kind;
+}
+
+QString clockText(const QDateTime& time) {
+    const QTime clock = time.time();
+    const int hour = clock.hour() % 12 == 0 ? 12 : clock.hour() % 12;
+    return QStringLiteral("%1:%2 %3")
+        .arg(hour)
+        .arg(clock.minute(), 2, 10, QLatin1Char('0'))
+        .arg(clock.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+}
+
+QString dateTimeText(const QDateTime& time) {
+    static const std::array<QString, 12> months = {
+        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
+        QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
+        QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    const QDate date = time.date();
+    return QStringLiteral("%1 %2, %3")
+        .arg(months.at(date.month() - 1))
+        .arg(date.day())
+        .arg(clockText(time));
+}
+
+QString agoText(const QDateTime& time, const QDateTime& now) {
+    const qint64 seconds = time.secsTo(now);
+    const qint64 minutes = seconds / 60;
+    if (minutes < 1)
+        return QStringLiteral("just now");
+    if (minutes < 60)
+        return QStringLiteral("%1 min ago").arg(minutes);
+    const qint64 hours = minutes / 60;
+    if (hours > 23)
+        return dateTimeText(time);
+    return QStringLiteral("%1 h ago").arg(hours);
+}
+
+QString sinceText(const QDateTime& time, const QDateTime& now) {
+    static const std::array<QString, 7> weekdays = {
+        QStringLiteral("Monday"),   QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
+        QStringLiteral("Thursday"), QStringLiteral("Friday"),  QStringLiteral("Saturday"),
+        QStringLiteral("Sunday")};
+    // Calendar days, so that a 23-hour day at a clock change still counts as a day.
+    const qint64 days = time.date().daysTo(now.date());
+    if (days < 1)
+        return clockText(time);
+    if (days > 6)
+        return dateTimeText(time);
+    return weekdays.at(time.date().dayOfWeek() - 1) + QLatin1Char(' ') + clockText(time);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The program's one voice: how errors, modes, the board and times are worded.
+
+#include "worker/models.h"
+
+#include <QDateTime>
+#include <QString>
+#include <exception>
+#include <optional>
+
+struct HumanMessage {
+    QString text;
+    std::optional<QString> details;
+    bool operator==(const HumanMessage&) const = default;
+};
+
+HumanMessage humanizeError(std::exception_ptr error);
+
+QString modeLabel(const QString& mode);
+QString modeChip(const TessilStatus& status);
+// Minutes and seconds, such as "2:05".
+QString clockLeft(double seconds);
+QString boardName(const TessilStatus& status);
+
+// Times are local. The 12-hour clock, such as "3:07 PM".
+QString clockText(const QDateTime& time);
+// "Mar 5, 3:07 PM".
+QString dateTimeText(const QDateTime& time);
+// "just now", "5 min ago", "3 h ago", or the date and clock.
+QString agoText(const QDateTime& time, const QDateTime& now);
+// The clock today, weekday and clock this week, otherwise the date and clock.
+QString sinceText(const QDateTime& time, const QDateTime& now);

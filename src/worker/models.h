@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The service's readiness verdict for the next service.
+class Readiness {
+public:
+    explicit Readiness(QJsonObject doc) : doc_(std::move(doc)) {}
+    const QJsonObject& json() const { return doc_; }
+
+private:
+    QJsonObject doc_;
+};
+
+// The room's console coverage.
+class RoomInfo {
+public:
+    explicit RoomInfo(QJsonObject doc) : doc_(std::move(doc)) {}
+    const QJsonObject& json() const { return doc_; }
+
+private:
+    QJsonObject doc_;
+};
+
+// Read-only view over the service's status document; every member has a default.
+class TessilStatus {
+public:
+    explicit TessilStatus(QJsonObject doc = {}) : doc_(std::move(doc)) {}
+    const QJsonObject& json() const { return doc_; }
+
+    QString state() const;
+    bool ready() const;
+    bool needsSetup() const;
+    QString version() const;
+    bool termsCurrent() const;
+    QString terms() const;
+    int termsVersion() const;
+    QString updateChannel() const;
+
+    QJsonObject config() const;
+    std::optional<QJsonObject> console() const;
+    std::optional<QJsonObject> arming() const;
+    std::optional<QJsonObject> cloud() const;
+    std::optional<QJsonObject> capture() const;
+    std::optional<QJsonObject> ratingOffer() const;
+    QJsonObject schedule() const;
+    std::optional<Readiness> readiness() const;
+
+    QString mode() const;
+    bool armed() const;
+    bool canApply() const;
+    double applyRemainingS() const;
+    int applyTtlMinutes() const;
+
+    bool cloudAlive() const;
+    std::optional<QDateTime> onlineSince() const;
+    bool captureActive() const;
+
+    bool cloudConfigured() const;
+    QString alertEmail() const;
+    QString operatorName() const;
+    QString campusSlug() const;
+    bool campusIsProduction() const;
+    QString termsUrl() const;
+    RoomInfo room() const;
+    QString scheduleTz() const;
+
+    QString consoleFamily() const;
+    bool calvioBoard() const;
+    // "sim" for the demo board, "ip:{address}" for a console given by address, or an identifier.
+    QString consoleKind() const;
+    bool isDemoBoard() const;
+    QString consoleLabel() const;
+
+private:
+    // A member object, or an empty one, so that its own members read as their defaults.
+    QJsonObject section(const QString& key) const;
+
+    QJsonObject doc_;
+};
+
+enum class StatusTone { good, warn, bad };
+
+struct StatusLine {
+    QString id;
+    QString text;
+    StatusTone tone;
+    bool operator==(const StatusLine&) const = default;
+};
+
+// The short list of lines shown when something is wrong.
+struct StatusSummary {
+    bool allGood;
+    QList<StatusLine> lines;
+
+    static StatusSummary of(const TessilStatus& status);
+};

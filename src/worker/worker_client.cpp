@@ -1,0 +1,238 @@
+#include "worker/worker_client.h"
+
+#include "worker/errors.h"
+#include "worker/http_exchange.h"
+#include "worker/json_read.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+
+namespace {
+// A JSON value's encoded text, without the array it was wrapped in to be encoded.
+QByteArray encoded(const QJsonValue& value) {
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+} // namespace
+
+QByteArray encodeBody(const JsonBody& body) {
+    // QJsonObject sorts its keys; the service is given members in the order listed.
+    QByteArray out = "{";
+    for (const auto& [key, value] : body) {
+        if (out.size() > 1)
+            out += ',';
+        out += encoded(key) + ':' + encoded(value);
+    }
+    return out + '}';
+}
+
+namespace {
+JsonBody bodyOf(const QJsonObject& object) {
+    JsonBody body;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        body.append({it.key(), it.value()});
+    return body;
+}
+
+template <class Record> QList<Record> recordsIn(const QJsonObject& document, const QString& key) {
+    QList<Record> records;
+    for (const QJsonValue& element : document.value(key).toArray())
+        if (element.isObject())
+            records.append(Record(element.toObject()));
+    return records;
+}
+} // namespace
+
+QCoro::Task<TessilStatus> WorkerClient::status(std::optional<milliseconds> limit) {
+    co_return TessilStatus(co_await call("GET", "/status", std::nullopt, limit));
+}
+
+QCoro::Task<QJsonObject> WorkerClient::discover(QStringList hints, bool yamaha) {
+    JsonBody body{{"timeout_s", 3.0}, {"hints", QJsonArray::fromStringList(hints)}};
+    if (yamaha)
+        body.append({"yamaha", true});
+    return post("/discover", body);
+}
+
+QCoro::Task<QJsonObject> WorkerClient::bootstrap(QString campusName, QString console,
+                                                 QJsonObject schedule) {
+    return post("/bootstrap", JsonBody{{"campus_name", campusName},
+                                       {"console", console},
+                                       {"device_name", campusName + " console"},
+                                       {"connection_name", "My AI"},
+                                       {"apply", false},
+                                       {"accept_terms", true},
+                                       {"schedule", schedule}});
+}
+
+QCoro::Task<QJsonObject> WorkerClient::chooseConsole(QString console) {
+    return post("/console", JsonBody{{"console", console}});
+}
+
+QCoro::Task<QJsonObject> WorkerClient::getSchedule() {
+    return get("/schedule");
+}
+
+QCoro::Task<QJsonObject> WorkerClient::saveSchedule(QJsonObject schedule) {
+    return post("/schedule", bodyOf(schedule));
+}
+
+QCoro::Task<QJsonObject> WorkerClient::setHost(JsonBody members) {
+    return post("/host", members);
+}
+
+QCoro::Task<QJsonObject> WorkerClient::hardwareWake(bool ifNeeded) {
+    return post("/wake/hardware", JsonBody{{"if_needed", ifNeeded}});
+}
+
+QCoro::Task<QJsonObject> WorkerClient::powerRestart() {
+    return post("/power/restart", JsonBody{});
+}
+
+QCoro::Task<QJsonObject> WorkerClient::readiness() {
+    return post("/readiness");
+}
+
+QCoro::Task<QJsonObject> WorkerClient::dismissNotice(QString code) {
+    return post("/notices/dismiss", JsonBody{{"code", code}});
+}
+
+QCoro::Task<QJsonObject> WorkerClient::arm() {
+    return post("/arm", JsonBody{{"by", armedBy}});
+}
+
+QCoro::Task<QJsonObject> WorkerClient::disarm() {
+    return post("/disarm");
+}
+
+QCoro::Task<QJsonObject> WorkerClient::rateService(std::optional<int> rating) {
+    return post("/rating", JsonBody{{"rating", rating ? QJsonValue(*rating) : QJsonValue()}});
+}
+
+QCoro::Task<QJsonObject> WorkerClient::acceptTerms(int version) {
+    return post("/terms/accept", JsonBody{{"version", version}});
+}
+
+QCoro::Task<QJsonObject> WorkerClient::connectCode() {
+    return post("/connect/code");
+}
+
+QCoro::Task<QJsonObject> WorkerClient::claimCode() {
+    return post("/seat/claim_code");
+}
+
+QCoro::Task<SeatUsers> WorkerClient::users() {
+    co_return SeatUsers(co_await get("/users"));
+}
+
+QCoro::Task<QJsonObject> WorkerClient::setController(QString userId) {
+    return post("/users/controller", JsonBody{{"user_id", userId}});
+}
+
+QCoro::Task<QList<ChurchComputer>> WorkerClient::computers() {
+    co_return recordsIn<ChurchComputer>(co_await get("/computers"), "computers");
+}
+
+QCoro::Task<ConnectorInfo> WorkerClient::connector() {
+    co_return ConnectorInfo(co_await get("/connector"));
+}
+
+QCoro::Task<QList<AiConnection>> WorkerClient::connections() {
+    co_return recordsIn<AiConnection>(co_await get("/connections"), "connections");
+}
+
+QCoro::Task<AiConnection> WorkerClient::mintConnection(QString name, bool apply) {
+    // Bodies are built before the wait: GCC 12 cannot keep string literals in a coroutine frame.
+    const JsonBody body{{QStringLiteral("name"), name}, {QStringLiteral("apply"), apply}};
+    const QJsonObject reply = co_await post("/connections", body);
+    const auto connection = jsonObject(reply, "connection");
+    if (!connection)
+        throw TessilError("worker sent an unreadable reply", 200);
+    co_return AiConnection(*connection);
+}
+
+QCoro::Task<bool> WorkerClient::revoke(QString id) {
+    const JsonBody body{{QStringLiteral("id"), id}};
+    co_return isTrue(co_await post("/connections/revoke", body), "revoked");
+}
+
+QCoro::Task<QJsonObject> WorkerClient::getSettings() {
+    return get("/settings");
+}
+
+QCoro::Task<QJsonObject> WorkerClient::saveSettings(JsonBody members) {
+    return post("/settings", members);
+}
+
+QCoro::Task<QJsonObject> WorkerClient::pairingStatus() {
+    return get("/pairing");
+}
+
+QCoro::Task<QJsonObject> WorkerClient::pairingRefresh() {
+    return post("/pairing/refresh");
+}
+
+QCoro::Task<QJsonObject> WorkerClient::audioDevices() {
+    return get("/audio/devices");
+}
+
+QCoro::Task<QJsonObject> WorkerClient::setAudioDevice(QString device, int channels,
+                                                      std::optional<QJsonObject> inputMap) {
+    JsonBody body{{"device", device}, {"channels", channels}};
+    if (inputMap)
+        body.append({"input_map", *inputMap});
+    return post("/audio/device", body);
+}
+
+QCoro::Task<QJsonObject> WorkerClient::audioLevels(QString device, int channels) {
+    return post("/audio/levels",
+                JsonBody{{"device", device}, {"channels", channels}, {"seconds", 3.0}});
+}
+
+QCoro::Task<QJsonObject> WorkerClient::diagnostics(std::optional<milliseconds> limit) {
+    return call("GET", "/diagnostics", std::nullopt, limit);
+}
+
+QCoro::Task<QJsonObject> WorkerClient::quit(std::optional<milliseconds> limit) {
+    return call("POST", "/quit", std::nullopt, limit);
+}
+
+HttpWorkerClient::HttpWorkerClient(QString baseUrl, QString token, Clock& clock, milliseconds limit)
+    : baseUrl_(std::move(baseUrl)), token_(std::move(token)), clock_(clock), limit_(limit),
+      network_(std::make_shared<QNetworkAccessManager>()) {}
+
+QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
+                                                std::optional<JsonBody> body,
+                                                std::optional<milliseconds> limit) {
+    QNetworkRequest request(QUrl(baseUrl_ + path));
+    request.setRawHeader("X-Tessil-Token", token_.toUtf8());
+    request.setRawHeader("Content-Type", "application/json");
+    const bool isGet = method == "GET";
+    const QByteArray payload = isGet ? QByteArray() : encodeBody(body.value_or(JsonBody{}));
+    const HttpReply reply =
+        co_await httpExchange(network_, request, isGet ? "GET" : "POST", payload,
+                              std::min(limit.value_or(limit_), limit_), clock_);
+    co_return readReply(reply.status, reply.text);
+}
+
+QJsonObject HttpWorkerClient::readReply(int status, const QString& text) {
+    QJsonObject document;
+    if (!text.isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError) {
+            if (status < 400)
+                throw TessilError("worker sent an unreadable reply", status);
+            document["error"] = QStringLiteral("worker error %1").arg(status);
+        } else if (parsed.isObject()) {
+            document = parsed.object();
+        }
+    }
+    if (status == 403 && isTrue(document, "refused"))
+        throw TessilRefused(asText(document, "reason", "refused"));
+    if (status < 400)
+        return document;
+    throw TessilError(asText(document, "error", asText(document, "reason", "worker error")),
+                      status);
+}

@@ -1,0 +1,238 @@
+#include "platform/app_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// One fixed local instant, so that whole file lines can be compared.
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7, 42)); }
+    Timer start(milliseconds, std::function<void()>) override { return {}; }
+    Timer startPeriodic(milliseconds, std::function<void()>) override { return {}; }
+};
+
+const QString kStamp = u"2024-03-01T09:05:07.042 "_s;
+
+QString fileLine(const QString& line) {
+    return kStamp + line + u'\n';
+}
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Long enough that a file of limit 100 holds exactly one such line.
+QString entry(int n) {
+    return u"entry %1 "_s.arg(n).leftJustified(50, u'.');
+}
+} // namespace
+
+class TestAppLog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void redactsSecretsThenRules_data();
+    void redactsSecretsThenRules();
+    void tailKeepsLast200RedactedLinesWithoutAFile();
+    void sharedInstanceWritesNoFileInATestRun();
+    void defaultDirectory_data();
+    void defaultDirectory();
+    void fileLinesAreTimestampedAndRedacted();
+    void rotatesKeepingFiveOlderFiles();
+    void existingFileCountsTowardsTheLimit();
+    void unwritableDirectoryNeverFailsAndIsRetried();
+
+private:
+    FixedClock clock_;
+};
+
+void TestAppLog::redactsSecretsThenRules_data() {
+    QTest::addColumn<QStringList>("secrets");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("authorization bearer")
+        << QStringList() << u"GET /status Authorization: Bearer abc.def-123"_s
+        << u"GET /status Authorization: [redacted]"_s;
+    QTest::newRow("bare bearer") << QStringList() << u"sent bearer abc123 to cloud"_s
+                                 << u"sent Bearer [redacted] to cloud"_s;
+    QTest::newRow("token header with =")
+        << QStringList() << u"X-Tessil-Token=f00dfeed99"_s << u"X-Tessil-Token=[redacted]"_s;
+    QTest::newRow("apikey setting")
+        << QStringList() << u"apikey: pk_live_123 ok"_s << u"apikey: [redacted] ok"_s;
+    QTest::newRow("json token member")
+        << QStringList() << uR"({"access_token": "abc", "name": "x"})"_s
+        << uR"({"access_token": "[redacted]", "name": "x"})"_s;
+    QTest::newRow("json key member") << QStringList() << uR"({"Key":"k1","keys":"k2"})"_s
+                                     << uR"({"Key":"[redacted]","keys":"k2"})"_s;
+    QTest::newRow("single-quoted member")
+        << QStringList() << u"{'password': 'hunter2'}"_s << u"{'password': '[redacted]'}"_s;
+    QTest::newRow("query token")
+        << QStringList() << u"GET /cb?code=1&refresh_token=xyz&secret=s1 done"_s
+        << u"GET /cb?code=1&refresh_token=[redacted]&secret=[redacted] done"_s;
+    QTest::newRow("claim code") << QStringList() << u"claim vqc_AB12-x now"_s
+                                << u"claim vqc_[redacted] now"_s;
+    QTest::newRow("claim code too short")
+        << QStringList() << u"claim vqc_AB1 now"_s << u"claim vqc_AB1 now"_s;
+    QTest::newRow("jwt") << QStringList() << u"id eyJhbGciOiJIUzI1.eyJzdWIi.sig_123 end"_s
+                         << u"id [redacted jwt] end"_s;
+    QTest::newRow("home folder") << QStringList() << u"open /Users/alice/Library/Logs/Tessil"_s
+                                 << u"open ~/Library/Logs/Tessil"_s;
+    QTest::newRow("registered secret")
+        << QStringList{u"s3cr3t-value"_s} << u"got s3cr3t-value, s3cr3t-value"_s
+        << u"got [redacted], [redacted]"_s;
+    QTest::newRow("secrets in the order added")
+        << QStringList{u"abcdefgh"_s, u"abcdef"_s} << u"abcdefgh abcdef"_s
+        << u"[redacted] [redacted]"_s;
+    QTest::newRow("secret before header rule")
+        << QStringList{u"f00dfeed99"_s} << u"X-Tessil-Token=f00dfeed99"_s
+        << u"X-Tessil-Token=[redacted]"_s;
+    QTest::newRow("five-character secret not hidden")
+        << QStringList{u"abcde"_s} << u"code abcde"_s << u"code abcde"_s;
+}
+
+void TestAppLog::redactsSecretsThenRules() {
+    QFETCH(QStringList, secrets);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+
+    AppLog log(std::nullopt, clock_);
+    for (const QString& secret : secrets)
+        log.addSecret(secret);
+    QCOMPARE(log.redact(input), expected);
+}
+
+void TestAppLog::tailKeepsLast200RedactedLinesWithoutAFile() {
+    AppLog log(std::nullopt, clock_);
+    QVERIFY(!log.path());
+    for (int n = 0; n < 250; ++n)
+        log.log(u"line %1 Bearer t%1"_s.arg(n));
+
+    const QStringList tail = log.tail();
+    QCOMPARE(tail.size(), 200);
+    QCOMPARE(tail.first(), u"line 50 Bearer [redacted]"_s);
+    QCOMPARE(tail.last(), u"line 249 Bearer [redacted]"_s);
+}
+
+void TestAppLog::sharedInstanceWritesNoFileInATestRun() {
+    QVERIFY(!AppLog::instance().path());
+    appLog(u"through the shared log"_s);
+    QCOMPARE(AppLog::instance().tail().last(), u"through the shared log"_s);
+}
+
+void TestAppLog::defaultDirectory_data() {
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<std::optional<QString>>("expected");
+
+#ifdef Q_OS_MACOS
+    const QString fromHome = u"/home/ann/Library/Logs/Tessil"_s;
+    const QString fromStateHome = fromHome;
+#else
+    const QString fromHome = u"/home/ann/.local/state/Tessil"_s;
+    const QString fromStateHome = u"/var/state/Tessil"_s;
+#endif
+    const std::optional<QString> none;
+
+    QTest::newRow("test run") << QStringList{u"TESSIL_TEST=true"_s, u"HOME=/home/ann"_s} << none;
+    QTest::newRow("not a test run")
+        << QStringList{u"TESSIL_TEST=false"_s, u"HOME=/home/ann"_s} << std::optional(fromHome);
+    QTest::newRow("state home") << QStringList{u"XDG_STATE_HOME=/var/state"_s, u"HOME=/home/ann"_s}
+                                << std::optional(fromStateHome);
+    QTest::newRow("empty state home")
+        << QStringList{u"XDG_STATE_HOME="_s, u"HOME=/home/ann"_s} << std::optional(fromHome);
+    QTest::newRow("home only") << QStringList{u"HOME=/home/ann"_s} << std::optional(fromHome);
+    QTest::newRow("empty home") << QStringList{u"HOME="_s} << none;
+    QTest::newRow("no home") << QStringList() << none;
+}
+
+void TestAppLog::defaultDirectory() {
+    QFETCH(QStringList, variables);
+    QFETCH(std::optional<QString>, expected);
+
+    QProcessEnvironment env(QProcessEnvironment::InheritFromParent);
+    env.clear();
+    for (const QString& variable : variables) {
+        const qsizetype at = variable.indexOf(u'=');
+        env.insert(variable.left(at), variable.mid(at + 1));
+    }
+    QCOMPARE(AppLog::defaultDirectory(env), expected);
+}
+
+void TestAppLog::fileLinesAreTimestampedAndRedacted() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString logDir = dir.filePath(u"nested/logs"_s);
+    AppLog log(logDir, clock_);
+    QCOMPARE(log.path(), std::optional(logDir + u"/app.log"_s));
+
+    log.log(u"first"_s);
+    log.log(u"Authorization: Bearer abc"_s);
+    QCOMPARE(readAll(*log.path()), fileLine(u"first"_s) + fileLine(u"Authorization: [redacted]"_s));
+    QCOMPARE(log.tail(), (QStringList{u"first"_s, u"Authorization: [redacted]"_s}));
+}
+
+void TestAppLog::rotatesKeepingFiveOlderFiles() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AppLog log(dir.path(), clock_, 100);
+    const QString file = *log.path();
+
+    log.log(entry(0));
+    log.log(entry(1));
+    QCOMPARE(readAll(file), fileLine(entry(1)));
+    QCOMPARE(readAll(file + u".1"_s), fileLine(entry(0)));
+
+    for (int n = 2; n <= 7; ++n)
+        log.log(entry(n));
+    const QStringList expectedFiles{u"app.log"_s,   u"app.log.1"_s, u"app.log.2"_s,
+                                    u"app.log.3"_s, u"app.log.4"_s, u"app.log.5"_s};
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expectedFiles);
+    QCOMPARE(readAll(file), fileLine(entry(7)));
+    QCOMPARE(readAll(file + u".1"_s), fileLine(entry(6)));
+    QCOMPARE(readAll(file + u".5"_s), fileLine(entry(2)));
+}
+
+void TestAppLog::existingFileCountsTowardsTheLimit() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString earlier = QString(60, u'o') + u'\n';
+    {
+        QFile file(dir.filePath(u"app.log"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier.toUtf8());
+    }
+
+    AppLog log(dir.path(), clock_, 100);
+    log.log(entry(0));
+    QCOMPARE(readAll(*log.path() + u".1"_s), earlier);
+    QCOMPARE(readAll(*log.path()), fileLine(entry(0)));
+}
+
+void TestAppLog::unwritableDirectoryNeverFailsAndIsRetried() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString blocker = dir.filePath(u"blocker"_s);
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    AppLog log(blocker + u"/logs"_s, clock_);
+    log.log(u"lost for the file"_s);
+    QVERIFY(!QFile::exists(*log.path()));
+    QCOMPARE(log.tail(), QStringList{u"lost for the file"_s});
+
+    // Once the way is clear, the next line measures again and is written.
+    QVERIFY(QFile::remove(blocker));
+    log.log(u"written"_s);
+    QCOMPARE(readAll(*log.path()), fileLine(u"written"_s));
+}
+
+QTEST_GUILESS_MAIN(TestAppLog)
+#include "test_app_log.moc"

@@ -1,0 +1,217 @@
+#include "language.h"
+#include "worker/errors.h"
+#include "worker/seat_error.h"
+
+#include <QJsonDocument>
+#include <QTest>
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+Q_DECLARE_METATYPE(TessilStatus)
+
+namespace {
+
+TessilStatus status(const char* json) {
+    return TessilStatus(QJsonDocument::fromJson(json).object());
+}
+
+QDateTime at(int year, int month, int day, int hour, int minute) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+
+} // namespace
+
+class TestLanguage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // A fixed zone with clock changes, whatever the machine's own.
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
+
+    void clockLeft_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("125") << 125.0 << "2:05";
+        QTest::newRow("59.5 rounds up") << 59.5 << "1:00";
+        QTest::newRow("0.49 rounds down") << 0.49 << "0:00";
+        QTest::newRow("negative") << -3.0 << "0:00";
+        QTest::newRow("not a number") << std::nan("") << "0:00";
+        QTest::newRow("an hour") << 3600.0 << "60:00";
+    }
+
+    void clockLeft() {
+        QFETCH(double, seconds);
+        QFETCH(QString, expected);
+        QCOMPARE(::clockLeft(seconds), expected);
+    }
+
+    void modeChip_data() {
+        QTest::addColumn<TessilStatus>("status");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no arming") << status("{}") << "Safe Mode";
+        QTest::newRow("advisory") << status(R"({"arming": {"mode": "ADVISORY"}})") << "Safe Mode";
+        QTest::newRow("control")
+            << status(R"({"arming": {"mode": "APPLY", "apply_remaining_s": 899.6}})")
+            << "Control Mode · 15:00 left";
+        QTest::newRow("control, no time")
+            << status(R"({"arming": {"mode": "APPLY"}})") << "Control Mode · 0:00 left";
+    }
+
+    void modeChip() {
+        QFETCH(TessilStatus, status);
+        QFETCH(QString, expected);
+        QCOMPARE(::modeChip(status), expected);
+    }
+
+    void modeLabel() {
+        QCOMPARE(::modeLabel("APPLY"), "Control Mode");
+        QCOMPARE(::modeLabel("apply"), "Safe Mode");
+    }
+
+    void boardName_data() {
+        QTest::addColumn<TessilStatus>("status");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("name trimmed")
+            << status(R"({"console": {"console": "ip:10.0.0.5", "name": "  Main QL5  "}})")
+            << "Main QL5";
+        QTest::newRow("name beats demo")
+            << status(R"({"console": {"console": "sim", "name": "Practice"}})") << "Practice";
+        QTest::newRow("blank name, ip")
+            << status(R"({"console": {"console": "ql", "name": "  ", "ip": " 10.0.0.5 "}})")
+            << "10.0.0.5";
+        QTest::newRow("demo beats ip")
+            << status(R"({"console": {"console": "sim", "ip": "10.0.0.5"}})") << "Demo board";
+        QTest::newRow("empty") << status("{}") << "Demo board";
+        QTest::newRow("config address")
+            << status(R"({"config": {"console": "ip:10.0.0.7"}})") << "10.0.0.7";
+        QTest::newRow("config identifier")
+            << status(R"({"config": {"console": "ql-main"}})") << "ql-main";
+    }
+
+    void boardName() {
+        QFETCH(TessilStatus, status);
+        QFETCH(QString, expected);
+        QCOMPARE(::boardName(status), expected);
+    }
+
+    void clockText_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("00:05") << QTime(0, 5) << "12:05 AM";
+        QTest::newRow("09:15") << QTime(9, 15) << "9:15 AM";
+        QTest::newRow("11:59") << QTime(11, 59) << "11:59 AM";
+        QTest::newRow("12:00") << QTime(12, 0) << "12:00 PM";
+        QTest::newRow("13:07") << QTime(13, 7) << "1:07 PM";
+        QTest::newRow("23:59") << QTime(23, 59) << "11:59 PM";
+    }
+
+    void clockText() {
+        QFETCH(QTime, time);
+        QFETCH(QString, expected);
+        QCOMPARE(::clockText(QDateTime(QDate(2024, 3, 5), time)), expected);
+    }
+
+    void dateTimeText_data() {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Mar 5") << at(2024, 3, 5, 15, 7) << "Mar 5, 3:07 PM";
+        QTest::newRow("Jan 1") << at(2024, 1, 1, 0, 0) << "Jan 1, 12:00 AM";
+        QTest::newRow("Dec 31") << at(2024, 12, 31, 23, 30) << "Dec 31, 11:30 PM";
+    }
+
+    void dateTimeText() {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, expected);
+        QCOMPARE(::dateTimeText(time), expected);
+    }
+
+    void agoText_data() {
+        QTest::addColumn<qint64>("msecsLater");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("59.999 s") << qint64(59'999) << "just now";
+        QTest::newRow("in the future") << qint64(-600'000) << "just now";
+        QTest::newRow("61 s") << qint64(61'000) << "1 min ago";
+        QTest::newRow("59 min 59 s") << qint64(3'599'000) << "59 min ago";
+        QTest::newRow("60 min") << qint64(3'600'000) << "1 h ago";
+        QTest::newRow("23 h 59 min") << qint64(86'340'000) << "23 h ago";
+        QTest::newRow("24 h") << qint64(86'400'000) << "Mar 5, 3:07 PM";
+    }
+
+    void agoText() {
+        QFETCH(qint64, msecsLater);
+        QFETCH(QString, expected);
+        const QDateTime time = at(2024, 3, 5, 15, 7);
+        QCOMPARE(::agoText(time, time.addMSecs(msecsLater)), expected);
+    }
+
+    void sinceText_data() {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("expected");
+        const QDateTime now = at(2024, 3, 5, 7, 0);
+        QTest::newRow("earlier today") << at(2024, 3, 5, 0, 10) << now << "12:10 AM";
+        QTest::newRow("later today") << at(2024, 3, 5, 21, 0) << now << "9:00 PM";
+        QTest::newRow("yesterday evening") << at(2024, 3, 4, 21, 30) << now << "Monday 9:30 PM";
+        QTest::newRow("six days ago") << at(2024, 2, 28, 10, 0) << now << "Wednesday 10:00 AM";
+        QTest::newRow("seven days ago") << at(2024, 2, 27, 10, 0) << now << "Feb 27, 10:00 AM";
+        QTest::newRow("eight days ago") << at(2024, 2, 26, 10, 0) << now << "Feb 26, 10:00 AM";
+        // Only 23 hours lie between these two midnights.
+        QTest::newRow("yesterday, across the clock change")
+            << at(2024, 3, 10, 22, 0) << at(2024, 3, 11, 9, 0) << "Sunday 10:00 PM";
+    }
+
+    void sinceText() {
+        QFETCH(QDateTime, time);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, expected);
+        QCOMPARE(::sinceText(time, now), expected);
+    }
+
+    void humanizeError_data() {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details"); // null: none
+
+        const QString wrong = "Something went wrong. See details.";
+        const QString lost = "Lost contact with Tessil — trying again…";
+        auto row = [](const char* name, auto error, const QString& text, const QString& details) {
+            QTest::newRow(name) << std::make_exception_ptr(error) << text << details;
+        };
+        row("refused", TessilRefused("The console is in use"), "The console is in use", {});
+        row("seat error", SeatError("That code has expired.", 400, "expired"),
+            "That code has expired.", {});
+        row("plain 409", TessilError("Control Mode is already on", 409),
+            "Control Mode is already on", {});
+        row("plain 503", TessilError("Control Mode is already on", 503), wrong,
+            "Control Mode is already on (HTTP 503)");
+        row("worker error", TessilError("worker error 500", 404), wrong,
+            "worker error 500 (HTTP 404)");
+        row("worker in capitals", TessilError("Worker sent an unreadable reply", 200), wrong,
+            "Worker sent an unreadable reply (HTTP 200)");
+        row("workers is another word", TessilError("Too many workers", 429), "Too many workers",
+            {});
+        row("empty message", TessilError("", 400), wrong, " (HTTP 400)");
+        row("transport", TransportError("Connection refused"), lost, "Connection refused");
+        row("timeout", TimeoutError("Timed out after 45 s"), lost, "Timed out after 45 s");
+        row("runtime error", std::runtime_error("boom"), wrong, "boom");
+        row("not an exception", 42, wrong, "unknown error");
+    }
+
+    void humanizeError() {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        const HumanMessage message = ::humanizeError(error);
+        QCOMPARE(message.text, text);
+        QCOMPARE(message.details.has_value(), !details.isNull());
+        QCOMPARE(message.details.value_or(QString()), details);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanguage)
+#include "test_language.moc"

@@ -1,0 +1,172 @@
+#include "support/http_stub.h"
+#include "support/wait.h"
+#include "worker/errors.h"
+#include "worker/worker_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+using namespace std::chrono_literals;
+
+class TestWorkerClient : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<HttpStub> stub;
+    std::unique_ptr<HttpWorkerClient> client;
+
+    // What a call raised, as "Type: text", or "ok" and the document.
+    QString outcome(QCoro::Task<QJsonObject> task) {
+        try {
+            const QJsonObject doc = awaitTask(std::move(task));
+            return "ok " + QJsonDocument(doc).toJson(QJsonDocument::Compact);
+        } catch (const TessilRefused& e) {
+            return "refused: " + e.reason();
+        } catch (const TessilError& e) {
+            return QStringLiteral("error %1: %2").arg(e.status()).arg(e.message());
+        } catch (const TimeoutError& e) {
+            return "timeout: " + e.text();
+        } catch (const TransportError&) {
+            return "transport";
+        }
+    }
+
+private slots:
+    void init() {
+        stub = std::make_unique<HttpStub>();
+        client = std::make_unique<HttpWorkerClient>(stub->url().toString(), "tok-123456",
+                                                    SystemClock::instance(), 1500ms);
+    }
+
+    void sendsTokenAndJsonTypeOnEveryCall() {
+        stub->onJson("GET /status", R"({"state":"ready"})");
+        stub->onJson("POST /disarm", "{}");
+        QCOMPARE(awaitTask(client->status()).state(), QString("ready"));
+        awaitTask(client->disarm());
+        for (const auto& request : stub->requests()) {
+            QCOMPARE(request.headers.value("x-tessil-token"), QByteArray("tok-123456"));
+            QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+        }
+        QCOMPARE(stub->requestsTo("/status").value(0).body, QByteArray());
+        QCOMPARE(stub->requestsTo("/disarm").value(0).body, QByteArray("{}"));
+    }
+
+    void bodiesKeepTheListedOrder() {
+        stub->onJson("POST /bootstrap", "{}");
+        stub->onJson("POST /discover", "{}");
+        stub->onJson("POST /rating", "{}");
+        awaitTask(client->bootstrap("Grace", "sim", QJsonObject{{"blocks", QJsonArray()}}));
+        awaitTask(client->discover({"10.0.0.9"}, true));
+        awaitTask(client->rateService(std::nullopt));
+        QCOMPARE(stub->requestsTo("/bootstrap").value(0).body,
+                 QByteArray(R"({"campus_name":"Grace","console":"sim","device_name":"Grace )"
+                            R"(console","connection_name":"My AI","apply":false,)"
+                            R"("accept_terms":true,"schedule":{"blocks":[]}})"));
+        QCOMPARE(stub->requestsTo("/discover").value(0).body,
+                 QByteArray(R"({"timeout_s":3,"hints":["10.0.0.9"],"yamaha":true})"));
+        QCOMPARE(stub->requestsTo("/rating").value(0).body, QByteArray(R"({"rating":null})"));
+    }
+
+    void readsReplies_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty body")
+            << 200 << QByteArray("application/json") << QByteArray() << "ok {}";
+        QTest::newRow("array body")
+            << 200 << QByteArray("application/json") << QByteArray("[1,2]") << "ok {}";
+        QTest::newRow("not json") << 200 << QByteArray("application/json") << QByteArray("<html>")
+                                  << "error 200: worker sent an unreadable reply";
+        QTest::newRow("html 500") << 500 << QByteArray("text/html") << QByteArray("<h1>oops</h1>")
+                                  << "error 500: worker error 500";
+        QTest::newRow("refused without reason")
+            << 403 << QByteArray("application/json") << QByteArray(R"({"refused":true})")
+            << "refused: refused";
+        QTest::newRow("refused with reason")
+            << 403 << QByteArray("application/json")
+            << QByteArray(R"({"refused":true,"reason":"Console is not ready"})")
+            << "refused: Console is not ready";
+        QTest::newRow("403 not refused") << 403 << QByteArray("application/json")
+                                         << QByteArray(R"({"reason":"nope"})") << "error 403: nope";
+        QTest::newRow("error member a number") << 409 << QByteArray("application/json")
+                                               << QByteArray(R"({"error":42})") << "error 409: 42";
+        QTest::newRow("no error member") << 400 << QByteArray("application/json")
+                                         << QByteArray("{}") << "error 400: worker error";
+        QTest::newRow("latin-1 by default")
+            << 200 << QByteArray("text/plain") << QByteArray("{\"name\":\"Caf\xe9\"}")
+            << QString::fromUtf8("ok {\"name\":\"Café\"}");
+        QTest::newRow("named charset")
+            << 200 << QByteArray("application/json; charset=ISO-8859-1")
+            << QByteArray("{\"name\":\"Caf\xe9\"}") << QString::fromUtf8("ok {\"name\":\"Café\"}");
+        QTest::newRow("utf-8 json")
+            << 200 << QByteArray("application/json") << QByteArray("{\"name\":\"Caf\xc3\xa9\"}")
+            << QString::fromUtf8("ok {\"name\":\"Café\"}");
+    }
+
+    void readsReplies() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        stub->on("POST /arm", {status, body, contentType});
+        QCOMPARE(outcome(client->arm()), expected);
+    }
+
+    void errorTextRepeatsTheStatus() {
+        QCOMPARE(QString::fromUtf8(TessilError("worker error 500", 500).what()),
+                 QString("worker error 500 (HTTP 500)"));
+    }
+
+    void transportFailures_data() {
+        QTest::addColumn<HttpStub::Reply>("reply");
+        QTest::addColumn<QString>("expected");
+        HttpStub::Reply hang;
+        hang.hang = true;
+        HttpStub::Reply drop;
+        drop.drop = true;
+        HttpStub::Reply slow;
+        slow.delayMs = 5000;
+        QTest::newRow("never answers") << hang << "timeout: no reply within 1.5 s";
+        QTest::newRow("slow past the limit") << slow << "timeout: no reply within 1.5 s";
+        QTest::newRow("connection dropped") << drop << "transport";
+    }
+
+    void transportFailures() {
+        QFETCH(HttpStub::Reply, reply);
+        QFETCH(QString, expected);
+        stub->on("POST /disarm", reply);
+        QCOMPARE(outcome(client->disarm()), expected);
+    }
+
+    void callLimitShortensTheTransportLimit() {
+        HttpStub::Reply hang;
+        hang.hang = true;
+        stub->on("POST /quit", hang);
+        QCOMPARE(outcome(client->quit(200ms)), QString("timeout: no reply within 0.2 s"));
+    }
+
+    void noServiceIsATransportError() {
+        HttpWorkerClient closed("http://127.0.0.1:1", "tok-123456");
+        QCOMPARE(outcome(closed.disarm()), QString("transport"));
+    }
+
+    void unwrapsRecords() {
+        stub->onJson("GET /connections", R"({"connections":[{"id":"a"},7,{"id":"b"}]})");
+        stub->onJson("POST /connections/revoke", R"({"revoked":"true"})");
+        stub->onJson("POST /connections", R"({"ok":true})");
+        const auto list = awaitTask(client->connections());
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[1].json().value("id").toString(), QString("b"));
+        QCOMPARE(awaitTask(client->revoke("a")), false);
+        QCOMPARE(stub->requestsTo("/connections/revoke").value(0).body,
+                 QByteArray(R"({"id":"a"})"));
+        QVERIFY_THROWS_EXCEPTION(TessilError, awaitTask(client->mintConnection("AI", false)));
+    }
+};
+
+Q_DECLARE_METATYPE(HttpStub::Reply)
+
+QTEST_GUILESS_MAIN(TestWorkerClient)
+#include "test_worker_client.moc"
