@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/preferences.h"
+#include "worker/errors.h"
+#include "worker/worker_link.h"
+#include "worker/worker_process.h"
+
+#include <QHash>
+#include <QJsonDocument>
+
+// A control interface answered in memory, synchronously: alive or refusing connections.
+class FakeWorkerClient : public WorkerClient {
+public:
+    bool alive = true;
+    QJsonObject statusDoc{{"state", "ready"}};
+    QHash<QString, QJsonObject> replies; // "POST /arm" → reply document
+    QHash<QString, QString> refusals;    // "POST /arm" → refusal reason
+    QStringList calls;                   // "POST /host {...}"
+
+    QCoro::Task<QJsonObject> call(QByteArray method, QString path, std::optional<JsonBody> body,
+                                  std::optional<milliseconds>) override {
+        const QString key = QString::fromLatin1(method) + ' ' + path;
+        calls << (body ? key + ' ' + QString::fromUtf8(encodeBody(*body)) : key);
+        if (!alive)
+            throw TransportError("Connection refused");
+        if (refusals.contains(key))
+            throw TessilRefused(refusals.value(key));
+        co_return path == "/status" ? statusDoc : replies.value(key);
+    }
+    int count(const QString& prefix) const {
+        return int(std::count_if(calls.begin(), calls.end(),
+                                 [&](const QString& c) { return c.startsWith(prefix); }));
+    }
+};
+
+// Stands in for finding or starting the service: hands out the next client, or fails.
+class FakeWorker : public WorkerLink {
+public:
+    std::shared_ptr<FakeWorkerClient> nextClient = std::make_shared<FakeWorkerClient>();
+    std::optional<QString> failWith; // connect() fails with this text
+    int connects = 0;
+    QList<std::shared_ptr<WorkerClient>> disposedWith;
+    QStringList tail;
+    WorkerProcess::ExitCallback onExit;
+
+    QCoro::Task<std::shared_ptr<WorkerClient>> connect() override {
+        ++connects;
+        if (failWith)
+            throw TextError(*failWith);
+        co_return std::shared_ptr<WorkerClient>(
+            nextClient); // a copy: GCC 12 moves members named in co_return
+    }
+    QCoro::Task<> dispose(std::shared_ptr<WorkerClient> client) override {
+        disposedWith << client;
+        co_return;
+    }
+    QStringList stderrTail() const override { return tail; }
+};
+
+// Preferences in memory; `broken` makes every read and write fail.
+class MemoryPreferences : public Preferences {
+public:
+    QVariantHash values;
+    bool broken = false;
+    QVariant value(const QString& key) const override {
+        check();
+        return values.value(key);
+    }
+    void setValue(const QString& key, const QVariant& value) override {
+        check();
+        values[key] = value;
+    }
+    void remove(const QString& key) override {
+        check();
+        values.remove(key);
+    }
+
+private:
+    void check() const {
+        if (broken)
+            throw TextError("store unavailable");
+    }
+};
