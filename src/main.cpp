@@ -1,3 +1,34 @@
-int main() {
-    return 0;
+#include "app_state.h"
+#include "main_app.h"
+#include "main_window.h"
+#include "platform/motion.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+int main(int argc, char** argv) {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const bool preview = isPreviewBuild(environment);
+
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Tessil"));
+    application.setOrganizationName(QStringLiteral("Velquor"));
+
+    // A launch at login must not show the window.
+    const bool quiet = application.arguments().contains(QStringLiteral("--background"));
+
+    AppState state;
+    MainWindow window(windowTitle(preview), [&state] { state.quitEverything(); });
+    state.onQuit = [] { QCoreApplication::exit(0); };
+
+    auto* root = new TessilApp(state, SystemClock::instance(), animationsDisabled());
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root);
+    if (!quiet) {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    }
+    return application.exec();
 }

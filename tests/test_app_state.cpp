@@ -1,6 +1,5 @@
 #include "app_state.h"
-#include "support/fake_clock.h"
-#include "support/fake_worker.h"
+#include "support/app_rig.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,44 +14,6 @@ const QString keepsStopping =
     "Tessil keeps stopping right after it starts. It keeps trying by itself every minute; you "
     "can also quit any other copy of Tessil and tap Try again.";
 
-// One AppState on virtual time with a stand-in worker, preferences and log.
-struct Rig {
-    FakeClock clock;
-    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
-    std::unique_ptr<FakeWorker> pending = std::make_unique<FakeWorker>();
-    FakeWorker* worker = pending.get();
-    QStringList log;
-    std::optional<QString> version = QString("1.4.0");
-    QProcessEnvironment environment;
-    std::unique_ptr<AppState> app;
-
-    AppState& build() {
-        AppStateSetup setup;
-        setup.clock = &clock;
-        setup.preferences = prefs;
-        setup.log = [this](const QString& line) { log << line; };
-        setup.version = [this] { return version; };
-        setup.environment = environment;
-        setup.makeWorker = [this](WorkerProcess::ExitCallback onExit, const QProcessEnvironment&) {
-            pending->onExit = std::move(onExit);
-            return std::unique_ptr<WorkerLink>(std::move(pending));
-        };
-        app = std::make_unique<AppState>(setup);
-        return *app;
-    }
-    AppState& started() {
-        build().init();
-        clock.settle();
-        return *app;
-    }
-    FakeWorkerClient& service() { return *worker->nextClient; }
-    // The process is gone: its client stops answering and a restart brings a new one.
-    void exitQuickly(milliseconds ranFor = 5s) {
-        service().alive = false;
-        worker->nextClient = std::make_shared<FakeWorkerClient>();
-        worker->onExit(1, ranFor, worker->tail);
-    }
-};
 } // namespace
 
 class TestAppState : public QObject {

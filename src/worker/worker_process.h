@@ -3,39 +3,87 @@
 #include "platform/clock.h"
 #include "worker/worker_link.h"
 
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <functional>
 #include <optional>
 
-// Finds the service: the environment's control URL and token first, then a running copy,
-// then a new copy started from the candidates.
+// One started copy of the service: its process, its output read into lines, and whether it
+// has announced its control URL and token yet.
+class WorkerRun : public QObject {
+    Q_OBJECT
+public:
+    QProcess process;
+    QDateTime startedAt;
+    std::optional<QJsonObject> announcement;
+    std::optional<QString> failure; // why it will not announce
+
+    void settle(std::optional<QJsonObject> announced, std::optional<QString> failed);
+    bool settled() const { return announcement || failure; }
+
+signals:
+    void hasSettled();
+};
+
+// Finds the service: the environment's control URL and token first, then a running copy
+// through the control file, then a new copy started from the candidates.
 class WorkerProcess : public WorkerLink {
 public:
     using ExitCallback = std::function<void(int code, milliseconds ranFor, QStringList tail)>;
     using SecretCallback = std::function<void(const QString&)>;
     using LogSink = std::function<void(const QString&)>;
 
+    static constexpr int tailSize = 50;
+    static constexpr milliseconds attachLimit{2000};
+    static constexpr milliseconds announceLimit{30'000};
+    static constexpr milliseconds quitLimit{3000};
+    static constexpr milliseconds exitDrain{50};
+
     WorkerProcess(ExitCallback onExit, SecretCallback addSecret, LogSink log,
-                  QProcessEnvironment environment, Clock& clock);
+                  QProcessEnvironment environment, Clock& clock,
+                  milliseconds announceWait = announceLimit);
+    ~WorkerProcess() override;
 
     QCoro::Task<std::shared_ptr<WorkerClient>> connect() override;
     QCoro::Task<> dispose(std::shared_ptr<WorkerClient> client = nullptr) override;
     QStringList stderrTail() const override { return stderrTail_; }
 
+    QString controlFile() const;
+    static QString defaultConfigPath(const QString& home);
+    QList<QStringList> _candidates() const;
     std::optional<QString> url() const { return url_; }
     std::optional<QString> token() const { return token_; }
 
+    // The overall failure to start, on three lines.
     static QString failureText(const QString& lastError);
+    // Only a control URL on this machine may be given the token.
+    static bool isLoopbackUrl(const QString& url);
 
 private:
+    QString _home(const QString& fallback) const;
     std::shared_ptr<WorkerClient> _use(QString url, QString token);
+    QCoro::Task<std::shared_ptr<WorkerClient>> _attachExisting();
+    QCoro::Task<std::shared_ptr<WorkerClient>> _spawn();
+    QCoro::Task<std::shared_ptr<WorkerClient>> _start(QString command, QStringList arguments);
+    void _watch(WorkerRun* run);
+    void _readOutput(WorkerRun* run);
+    void _readErrors(WorkerRun* run);
+    void _exited(WorkerRun* run, int code);
+    void _giveUp(WorkerRun* run);
 
     ExitCallback onExit_;
     SecretCallback addSecret_;
     LogSink log_;
     QProcessEnvironment environment_;
     Clock& clock_;
+    milliseconds announceWait_;
     QStringList stderrTail_;
+    QPointer<WorkerRun> current_;
     std::optional<QString> url_;
     std::optional<QString> token_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

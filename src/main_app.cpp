@@ -1,0 +1,104 @@
+#include "main_app.h"
+
+#include "app_state.h"
+#include "main_screens.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedLayout>
+
+bool isPreviewBuild(const QProcessEnvironment& environment) {
+    return environment.value(QStringLiteral("VQTESSIL_PREVIEW")) == QLatin1String("1");
+}
+
+QString windowTitle(bool preview) {
+    return preview ? QStringLiteral("Tessil Preview") : QStringLiteral("Tessil");
+}
+
+TessilApp::TessilApp(AppState& state, Clock& clock, bool animationsDisabled,
+                     std::function<void()> afterInit, QWidget* parent)
+    : QWidget(parent), state_(state), clock_(clock), animationsDisabled_(animationsDisabled),
+      afterInit_(std::move(afterInit)), stack_(new QStackedLayout(this)) {
+    connect(&state_, &AppState::changed, this, &TessilApp::_rebuild);
+    _rebuild();
+    // The splash minimum counts from the first frame, drawn as soon as the event loop runs.
+    splashTimer_ = clock_.start(milliseconds(0), [this] {
+        splashTimer_ = clock_.start(milliseconds(animationsDisabled_ ? 900 : 2400), [this] {
+            splashTimer_ = Timer();
+            splashDone_ = true;
+            _rebuild();
+        });
+    });
+    _start();
+}
+
+TessilApp::~TessilApp() {
+    splashTimer_ = Timer();
+    state_.dispose();
+}
+
+QCoro::Task<> TessilApp::_start() {
+    QPointer<TessilApp> self(this);
+    co_await state_.init();
+    if (self && afterInit_)
+        afterInit_();
+}
+
+TessilApp::Route TessilApp::route() const {
+    if (state_.fatal())
+        return Route::fatal;
+    if (!state_.status() || state_.starting() || !splashDone_)
+        return Route::splash;
+    if (state_.status()->needsSetup() || state_.firstRunPending())
+        return Route::firstRun;
+    if (state_.status()->termsCurrent() || state_.termsDeferred())
+        return Route::main;
+    return Route::terms;
+}
+
+QWidget* TessilApp::_screenFor(Route route) {
+    switch (route) {
+    case Route::fatal:
+        fatal_ = new FatalScreen([this] { state_.init(); });
+        return fatal_;
+    case Route::splash:
+        splash_ = new Splash(animationsDisabled_);
+        return splash_;
+    case Route::firstRun:
+    case Route::main:
+    case Route::terms:
+        break;
+    }
+    // Placeholders until their screens arrive: they say which screen the routing chose.
+    static const char* names[] = {"", "", "first-run", "main-screen", "terms-screen"};
+    static const char* titles[] = {"", "", "First-run setup", "Main screen", "Terms update"};
+    auto* placeholder = new QLabel(QString::fromLatin1(titles[int(route)]));
+    placeholder->setObjectName(QString::fromLatin1(names[int(route)]));
+    placeholder->setAlignment(Qt::AlignCenter);
+    return placeholder;
+}
+
+void TessilApp::_rebuild() {
+    const Route next = route();
+    if (shown_ != next) {
+        QWidget* old = stack_->currentWidget();
+        splash_ = nullptr;
+        fatal_ = nullptr;
+        QWidget* screen = _screenFor(next);
+        stack_->addWidget(screen);
+        stack_->setCurrentWidget(screen);
+        if (old) {
+            stack_->removeWidget(old);
+            old->deleteLater();
+        }
+        shown_ = next;
+    }
+    if (splash_)
+        splash_->setMessage(state_.justUpdated() ? std::optional(QStringLiteral(
+                                                       "Tessil just updated — starting up…"))
+                                                 : std::nullopt);
+    if (fatal_)
+        fatal_->present(
+            {*state_.fatal(), state_.tried(), state_.fatalDetail(),
+             state_.status() ? std::optional(state_.status()->version()) : std::nullopt});
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/clock.h"
+
+#include <QProcessEnvironment>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AppState;
+class FatalScreen;
+class Splash;
+class QStackedLayout;
+
+// True exactly when VQTESSIL_PREVIEW is "1".
+bool isPreviewBuild(const QProcessEnvironment& environment);
+// The window's title for the build flavour.
+QString windowTitle(bool preview);
+
+// The root view: which full-window screen shows is a function of AppState and splashDone,
+// re-evaluated at every change. Screens are swapped only when the route changes; otherwise
+// the current one updates in place.
+class TessilApp : public QWidget {
+    Q_OBJECT
+public:
+    enum class Route { fatal, splash, firstRun, main, terms };
+
+    // afterInit runs once the first attempt to reach the service has finished.
+    TessilApp(AppState& state, Clock& clock, bool animationsDisabled,
+              std::function<void()> afterInit = {}, QWidget* parent = nullptr);
+    ~TessilApp() override;
+
+    Route route() const;
+    bool splashDone() const { return splashDone_; }
+
+private:
+    QCoro::Task<> _start();
+    void _rebuild();
+    QWidget* _screenFor(Route route);
+
+    AppState& state_;
+    Clock& clock_;
+    bool animationsDisabled_;
+    std::function<void()> afterInit_;
+    bool splashDone_ = false;
+    Timer splashTimer_;
+    QStackedLayout* stack_;
+    std::optional<Route> shown_;
+    Splash* splash_ = nullptr;
+    FatalScreen* fatal_ = nullptr;
+};

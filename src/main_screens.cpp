@@ -1,0 +1,203 @@
+#include "main_screens.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QSysInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* selectable(const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+} // namespace
+
+Splash::Splash(bool animationsDisabled, QWidget* parent) : QWidget(parent) {
+    setObjectName("splash");
+    auto* column = new QVBoxLayout(this);
+    column->addStretch();
+
+    auto* logo = new QLabel(this);
+    logo->setObjectName("splash-logo");
+    logo->setFixedSize(180, 180);
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setPixmap(QApplication::windowIcon().pixmap(180, 180));
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+
+    auto* wordmark = new QLabel(QStringLiteral("Tessil"), this);
+    QFont font = wordmark->font();
+    font.setPixelSize(30);
+    font.setWeight(QFont::DemiBold);
+    wordmark->setFont(font);
+    column->addWidget(wordmark, 0, Qt::AlignHCenter);
+
+    auto* progress = new QProgressBar(this);
+    progress->setFixedSize(160, 3);
+    progress->setTextVisible(false);
+    // Indeterminate unless the system asks for no animations: then full and still.
+    progress->setRange(0, animationsDisabled ? 1 : 0);
+    progress->setValue(animationsDisabled ? 1 : 0);
+    progress->setStyleSheet("QProgressBar { border: none; border-radius: 2px; }"
+                            "QProgressBar::chunk { border-radius: 2px; }");
+    column->addSpacing(16);
+    column->addWidget(progress, 0, Qt::AlignHCenter);
+
+    message_ = new QLabel(this);
+    message_->setObjectName("splash-message");
+    message_->setAlignment(Qt::AlignCenter);
+    message_->hide();
+    column->addSpacing(12);
+    column->addWidget(message_, 0, Qt::AlignHCenter);
+    column->addStretch();
+}
+
+void Splash::setMessage(const std::optional<QString>& message) {
+    setTextIfChanged(message_, message.value_or(QString()));
+    message_->setVisible(message.has_value());
+}
+
+FatalScreen::FatalScreen(std::function<void()> retry, QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto* page = new QWidget;
+    auto* centre = new QHBoxLayout(page);
+    auto* card = new QFrame(page);
+    card->setObjectName("fatal-card");
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setMaximumWidth(560);
+    centre->addStretch();
+    centre->addWidget(card, 1, Qt::AlignVCenter);
+    centre->addStretch();
+    scroll->setWidget(page);
+
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+
+    auto* headline = new QHBoxLayout;
+    auto* mark = new QLabel(card);
+    mark->setPixmap(QApplication::windowIcon().pixmap(26, 26));
+    auto* title = new QLabel(QStringLiteral("Tessil isn't running"), card);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    headline->addWidget(mark);
+    headline->addWidget(title, 1);
+    column->addLayout(headline);
+
+    message_ = selectable("fatal", card);
+    column->addWidget(message_);
+    tried_ = selectable("fatal-tried", card);
+    QFont small = tried_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    tried_->setFont(small);
+    column->addWidget(tried_);
+
+    auto* buttons = new QHBoxLayout;
+    auto* tryAgain = new QPushButton(QStringLiteral("Try again"), card);
+    tryAgain->setObjectName("fatal-retry");
+    tryAgain->setDefault(true);
+    connect(tryAgain, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
+    details_ = new QPushButton(card);
+    details_->setObjectName("fatal-details");
+    details_->setFlat(true);
+    connect(details_, &QPushButton::clicked, this, [this] { _setShowDetails(!showDetails_); });
+    buttons->addWidget(tryAgain);
+    buttons->addWidget(details_);
+    buttons->addStretch();
+    column->addLayout(buttons);
+
+    rawBox_ = new QWidget(card);
+    auto* rawColumn = new QVBoxLayout(rawBox_);
+    rawColumn->setContentsMargins(0, 0, 0, 0);
+    raw_ = selectable("fatal-raw", rawBox_);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    raw_->setFont(mono);
+    raw_->setFrameShape(QFrame::StyledPanel);
+    raw_->setMargin(10);
+    rawColumn->addWidget(raw_);
+    auto* copy = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon),
+                                 QStringLiteral("Copy details"), rawBox_);
+    copy->setObjectName("fatal-copy");
+    connect(copy, &QPushButton::clicked, this, &FatalScreen::_copyDetails);
+    rawColumn->addWidget(copy, 0, Qt::AlignLeft);
+    column->addWidget(rawBox_);
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName("notice");
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->hide();
+    outer->addWidget(notice_);
+
+    _setShowDetails(false);
+}
+
+void FatalScreen::present(const Inputs& inputs) {
+    if (inputs == inputs_ && !message_->text().isEmpty())
+        return;
+    inputs_ = inputs;
+    setTextIfChanged(message_, inputs.message);
+    setTextIfChanged(tried_, inputs.tried.value_or(QString()));
+    tried_->setVisible(inputs.tried.has_value());
+    const bool hasDetail = inputs.detail && !inputs.detail->isEmpty();
+    setTextIfChanged(raw_,
+                     hasDetail ? *inputs.detail : QStringLiteral("No more detail was recorded."));
+}
+
+void FatalScreen::_setShowDetails(bool show) {
+    showDetails_ = show;
+    details_->setText(show ? QStringLiteral("Hide details") : QStringLiteral("See details"));
+    details_->setIcon(style()->standardIcon(show ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
+    rawBox_->setVisible(show);
+}
+
+void FatalScreen::_copyDetails() {
+    QString text = inputs_.message;
+    if (inputs_.tried)
+        text += QLatin1Char('\n') + *inputs_.tried;
+    QGuiApplication::clipboard()->setText(
+        report(QDateTime::currentDateTime(), inputs_.detail, text, inputs_.version));
+    notice_->setText(QStringLiteral("Details copied"));
+    notice_->show();
+    const int serial = ++noticeSerial_;
+    QTimer::singleShot(4000, this, [this, serial] {
+        if (serial == noticeSerial_)
+            notice_->hide();
+    });
+}
+
+QString FatalScreen::report(const QDateTime& time, const std::optional<QString>& raw,
+                            const QString& text, const std::optional<QString>& version) {
+    QStringList lines{text};
+    if (raw && !raw->isEmpty())
+        lines << *raw;
+    lines << QStringLiteral("Tessil version: ") +
+                 (version && !version->isEmpty() ? *version : QStringLiteral("unknown"));
+    lines << QStringLiteral("OS: %1 %2").arg(QSysInfo::productType(), QSysInfo::productVersion());
+    lines << QStringLiteral("Time: ") + time.toUTC().toString(Qt::ISODateWithMs);
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The start-up view: logo, wordmark, a progress bar and an optional message.
+class Splash : public QWidget {
+    Q_OBJECT
+public:
+    Splash(bool animationsDisabled, QWidget* parent = nullptr);
+    void setMessage(const std::optional<QString>& message);
+
+private:
+    QLabel* message_;
+};
+
+// Shown while the service cannot be reached or started.
+class FatalScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString message;
+        std::optional<QString> tried;
+        std::optional<QString> detail;
+        std::optional<QString> version; // of the last status; none when no status was read
+        bool operator==(const Inputs&) const = default;
+    };
+
+    FatalScreen(std::function<void()> retry, QWidget* parent = nullptr);
+    void present(const Inputs& inputs);
+
+    // The text "Copy details" puts on the clipboard.
+    static QString report(const QDateTime& time, const std::optional<QString>& raw,
+                          const QString& text, const std::optional<QString>& version);
+
+private:
+    void _setShowDetails(bool show);
+    void _copyDetails();
+
+    Inputs inputs_;
+    bool showDetails_ = false;
+    QLabel* message_;
+    QLabel* tried_;
+    QPushButton* details_;
+    QWidget* rawBox_;
+    QLabel* raw_;
+    QLabel* notice_;
+    int noticeSerial_ = 0;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Whether the desktop asks applications not to animate.
+bool animationsDisabled();

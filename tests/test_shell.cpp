@@ -1,0 +1,146 @@
+#include "main_app.h"
+#include "main_screens.h"
+#include "support/app_rig.h"
+#include "support/find.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+// The identifier of the screen the root view shows now.
+QString shownScreen(TessilApp& root) {
+    auto* stack = static_cast<QStackedLayout*>(root.layout());
+    QWidget* current = stack->currentWidget();
+    if (auto* fatal = current->findChild<QLabel*>("fatal"))
+        return "fatal: " + fatal->text();
+    return current->objectName();
+}
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void previewFlag_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("unset") << QString() << false;
+    }
+    void previewFlag() {
+        QFETCH(QString, value);
+        QFETCH(bool, preview);
+        QProcessEnvironment environment;
+        if (!value.isNull())
+            environment.insert("VQTESSIL_PREVIEW", value);
+        QCOMPARE(isPreviewBuild(environment), preview);
+        QCOMPARE(windowTitle(preview), preview ? QString("Tessil Preview") : QString("Tessil"));
+    }
+
+    void routing_data() {
+        QTest::addColumn<QJsonObject>("status");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("ready") << QJsonObject{{"state", "ready"}} << "main-screen";
+        QTest::newRow("needs setup") << QJsonObject{{"needs_setup", true}} << "first-run";
+        QTest::newRow("terms changed") << QJsonObject{{"terms_current", false}} << "terms-screen";
+        QTest::newRow("terms null")
+            << QJsonObject{{"terms_current", QJsonValue()}} << "main-screen";
+    }
+    void routing() {
+        QFETCH(QJsonObject, status);
+        QFETCH(QString, screen);
+        Rig rig;
+        rig.service().statusDoc = status;
+        TessilApp root(rig.build(), rig.clock, false);
+        rig.clock.settle();
+        QVERIFY(rig.app->status());
+        QCOMPARE(shownScreen(root), QString("splash")); // the service answered quickly
+        rig.clock.advance(2399ms);
+        QCOMPARE(shownScreen(root), QString("splash"));
+        rig.clock.advance(1ms);
+        QCOMPARE(shownScreen(root), screen);
+    }
+
+    void reducedMotionShortensTheSplash() {
+        Rig rig;
+        TessilApp root(rig.build(), rig.clock, true);
+        rig.clock.advance(900ms);
+        QCOMPARE(shownScreen(root), QString("main-screen"));
+    }
+
+    void fatalHidesEveryScreenAndTryAgainReturnsToSplash() {
+        Rig rig;
+        rig.service().statusDoc = QJsonObject{{"needs_setup", true}};
+        bool initDone = false;
+        TessilApp root(rig.build(), rig.clock, false, [&] { initDone = true; });
+        rig.clock.advance(3s);
+        QVERIFY(initDone);
+        QCOMPARE(shownScreen(root), QString("first-run"));
+        for (int i = 0; i < 3; ++i)
+            rig.worker->onExit(2, 1s, {"fatal: no console"});
+        QCOMPARE(shownScreen(root).left(29), QString("fatal: Tessil keeps stopping "));
+
+        rig.worker->tail.clear();
+        rig.worker->failWith = "cannot start";
+        rig.service().alive = false;
+        control<QPushButton>(&root, "fatal-retry")->click();
+        QCOMPARE(shownScreen(root), QString("splash"));
+    }
+
+    void fatalDetailsAndCopy() {
+        Rig rig;
+        rig.worker->failWith = "Last error: spawn failed";
+        TessilApp root(rig.build(), rig.clock, false);
+        rig.clock.advance(30s);
+        QVERIFY(shownScreen(root).startsWith("fatal: Couldn't start Tessil."));
+        auto* details = control<QPushButton>(&root, "fatal-details");
+        auto* raw = control<QLabel>(&root, "fatal-raw");
+        QCOMPARE(details->text(), QString("See details"));
+        QVERIFY(!raw->isVisibleTo(&root));
+        details->click();
+        QCOMPARE(details->text(), QString("Hide details"));
+        QVERIFY(raw->isVisibleTo(&root));
+        QCOMPARE(raw->text(), QString("Last error: spawn failed"));
+        QVERIFY(control<QLabel>(&root, "fatal-tried")->text().startsWith("Tessil tried for 30"));
+
+        control<QPushButton>(&root, "fatal-copy")->click();
+        const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+        QCOMPARE(lines.value(0), QString("Couldn't start Tessil. Quit any other copy of Tessil, "
+                                         "then Try again."));
+        QVERIFY(lines.value(1).startsWith("Tessil tried for 30 seconds"));
+        QCOMPARE(lines.value(2), QString("Last error: spawn failed"));
+        QCOMPARE(lines.value(3), QString("Tessil version: unknown"));
+        QVERIFY(lines.value(4).startsWith("OS: "));
+        QVERIFY(lines.value(5).startsWith("Time: ") && lines.value(5).endsWith("Z"));
+        QCOMPARE(control<QLabel>(&root, "notice")->text(), QString("Details copied"));
+    }
+
+    void reportWithoutDetailOrVersion() {
+        const QString report = FatalScreen::report(
+            QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC), std::nullopt, "Text", QString());
+        const QStringList lines = report.split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[1], QString("Tessil version: unknown"));
+        QCOMPARE(lines[3], QString("Time: 2026-03-01T09:30:00.000Z"));
+    }
+
+    void splashSaysWhenJustUpdated() {
+        Rig rig;
+        rig.prefs->values["last_app_version"] = "1.0.0";
+        rig.worker->failWith = "down";
+        TessilApp root(rig.build(), rig.clock, false);
+        rig.clock.advance(60s);
+        QCOMPARE(shownScreen(root), QString("splash"));
+        QCOMPARE(control<QLabel>(&root, "splash-message")->text(),
+                 QString("Tessil just updated — starting up…"));
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
