@@ -158,7 +158,8 @@ QCoro::Task<AppState::ActResult<Action>> AppState::_wrap(Action action, std::opt
                                                          bool refreshAfter) {
     using Value = typename std::invoke_result_t<Action>::value_type;
     busy_ = true;
-    co_await clock_.sleep(milliseconds(0));
+    auto turn = clock_.sleep(milliseconds(0)); // named: see the note on awaiters in WorkerProcess
+    co_await std::move(turn);
     notify();
     ActResult<Action> result{};
     std::exception_ptr failure;

@@ -2,6 +2,7 @@
 #include "main_app.h"
 #include "main_window.h"
 #include "platform/motion.h"
+#include "platform/quit_signals.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     AppState state;
     MainWindow window(windowTitle(preview), [&state] { state.quitEverything(); });
     state.onQuit = [] { QCoreApplication::exit(0); };
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::requested, &state,
+                     [&state] { state.quitEverything(); });
 
     auto* root = new TessilApp(state, SystemClock::instance(), animationsDisabled());
     auto* layout = new QVBoxLayout(&window);

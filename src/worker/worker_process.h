@@ -21,12 +21,32 @@ public:
     QDateTime startedAt;
     std::optional<QJsonObject> announcement;
     std::optional<QString> failure; // why it will not announce
+    bool ended = false;
+    QByteArray outPending, errPending; // partial lines
 
+    // Announced or failed: wakes the coroutine waiting for that, at once.
     void settle(std::optional<QJsonObject> announced, std::optional<QString> failed);
     bool settled() const { return announcement || failure; }
+    void end();
 
-signals:
-    void hasSettled();
+    // co_await run->until([&]{ return ...; }): resumes when settle() or end() makes it true.
+    auto until(std::function<bool()> ready) {
+        struct Awaiter {
+            WorkerRun* run;
+            std::function<bool()> ready;
+            bool await_ready() const { return ready(); }
+            void await_suspend(std::coroutine_handle<> h) { run->waiter_ = h; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this, std::move(ready)};
+    }
+    void wake() {
+        if (auto waiter = std::exchange(waiter_, nullptr))
+            waiter.resume();
+    }
+
+private:
+    std::coroutine_handle<> waiter_;
 };
 
 // Finds the service: the environment's control URL and token first, then a running copy
@@ -57,6 +77,8 @@ public:
     QList<QStringList> _candidates() const;
     std::optional<QString> url() const { return url_; }
     std::optional<QString> token() const { return token_; }
+    // The process id of the copy this object started and still runs, if any.
+    std::optional<qint64> pid() const;
 
     // The overall failure to start, on three lines.
     static QString failureText(const QString& lastError);
@@ -70,9 +92,10 @@ private:
     QCoro::Task<std::shared_ptr<WorkerClient>> _spawn();
     QCoro::Task<std::shared_ptr<WorkerClient>> _start(QString command, QStringList arguments);
     void _watch(WorkerRun* run);
-    void _readOutput(WorkerRun* run);
-    void _readErrors(WorkerRun* run);
+    void _readOutput(WorkerRun* run, bool all);
+    void _readErrors(WorkerRun* run, bool all);
     void _exited(WorkerRun* run, int code);
+    QCoro::Task<> _reportExit(int code, milliseconds ranFor);
     void _giveUp(WorkerRun* run);
 
     ExitCallback onExit_;
@@ -83,6 +106,7 @@ private:
     milliseconds announceWait_;
     QStringList stderrTail_;
     QPointer<WorkerRun> current_;
+    QPointer<WorkerRun> latest_; // the run whose error output the tail holds
     std::optional<QString> url_;
     std::optional<QString> token_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
