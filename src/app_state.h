@@ -32,6 +32,7 @@ struct AppStateSetup {
     milliseconds grace{8000};
     milliseconds unreachableDelay{30'000};
     int failureThreshold = 3;
+    // -- sign-in and cloud account collaborators --
 };
 
 // The one central state: the connection to the service, the last status, the message line
@@ -65,6 +66,11 @@ public:
     template <class Action> auto _act(Action action, std::optional<QString> ok = std::nullopt);
     // The same for cloud account actions, without the status refresh.
     template <class Action> auto _guard(Action action, QString message);
+
+    // -- main screen operations --
+    // -- readiness operations --
+    // -- schedule operations --
+    // -- sign-in and cloud account operations --
 
     // Read-only view for the screens.
     const std::optional<TessilStatus>& status() const { return status_; }
@@ -151,6 +157,10 @@ private:
     Timer justUpdatedTimer_;
     bool firstRunPending_ = false;
     bool termsDeferred_ = false;
+    // -- main screen members --
+    // -- readiness members --
+    // -- schedule members --
+    // -- sign-in and cloud account members --
 };
 
 template <class Action>

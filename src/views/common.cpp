@@ -1,0 +1,80 @@
+#include "views/common.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void setShown(QWidget* widget, bool shown) {
+    if (widget->isHidden() == shown)
+        widget->setVisible(shown);
+}
+
+TitleChip::TitleChip(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setProperty("chip", true);
+    setContentsMargins(6, 2, 6, 2);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    small.setWeight(QFont::Medium);
+    setFont(small);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+StatusDot::StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(10, 10); }
+
+void StatusDot::setOn(bool on) {
+    if (on_ == on)
+        return;
+    on_ = on;
+    update();
+}
+
+void StatusDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(on_ ? tone::good : tone::off);
+    painter.drawEllipse(rect());
+}
+
+InfoCard::InfoCard(const QString& objectName, const QString& title, QWidget* body,
+                   QWidget* trailing, TitleChip* chip, QWidget* parent)
+    : QFrame(parent), title_(new QLabel(title, this)) {
+    setObjectName(objectName);
+    setProperty("card", true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    title_->setProperty("role", "title-medium");
+    QFont titleFont = title_->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    titleFont.setWeight(QFont::DemiBold);
+    title_->setFont(titleFont);
+    header->addWidget(title_);
+    if (chip)
+        header->addWidget(chip);
+    header->addStretch(1);
+    if (trailing)
+        header->addWidget(trailing);
+    column->addLayout(header);
+    if (body)
+        column->addWidget(body);
+}
+
+void InfoCard::setTitle(const QString& title) { setTextIfChanged(title_, title); }
+
+QCoro::Task<int> showDialog(QPointer<QDialog> dialog) {
+    if (!dialog)
+        co_return QDialog::Rejected;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    co_return co_await std::move(finished);
+}
