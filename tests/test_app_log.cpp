@@ -146,6 +146,8 @@ void TestAppLog::defaultDirectory_data() {
                                 << std::optional(fromStateHome);
     QTest::newRow("empty state home")
         << QStringList{u"XDG_STATE_HOME="_s, u"HOME=/home/ann"_s} << std::optional(fromHome);
+    QTest::newRow("relative state home")
+        << QStringList{u"XDG_STATE_HOME=state"_s, u"HOME=/home/ann"_s} << std::optional(fromHome);
     QTest::newRow("home only") << QStringList{u"HOME=/home/ann"_s} << std::optional(fromHome);
     QTest::newRow("empty home") << QStringList{u"HOME="_s} << none;
     QTest::newRow("no home") << QStringList() << none;

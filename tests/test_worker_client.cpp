@@ -128,9 +128,16 @@ private slots:
         drop.drop = true;
         HttpStub::Reply slow;
         slow.delayMs = 5000;
+        HttpStub::Reply truncated;
+        truncated.body = "{\"state\":\"re";
+        truncated.truncate = true;
+        HttpStub::Reply huge;
+        huge.body = "{\"pad\":\"" + QByteArray(17 * 1024 * 1024, 'x') + "\"}";
         QTest::newRow("never answers") << hang << "timeout: no reply within 1.5 s";
         QTest::newRow("slow past the limit") << slow << "timeout: no reply within 1.5 s";
         QTest::newRow("connection dropped") << drop << "transport";
+        QTest::newRow("truncated reply") << truncated << "transport";
+        QTest::newRow("huge reply") << huge << "transport";
     }
 
     void transportFailures() {

@@ -70,7 +70,8 @@ std::optional<QString> AppLog::defaultDirectory(const QProcessEnvironment& env) 
         return std::nullopt;
 #ifndef Q_OS_MACOS
     const QString stateHome = env.value(u"XDG_STATE_HOME"_s);
-    if (!stateHome.isEmpty())
+    // A relative value is ignored, as the base directory rules say.
+    if (!stateHome.isEmpty() && QDir::isAbsolutePath(stateHome))
         return stateHome + u"/Tessil"_s;
 #endif
     const QString home = env.value(u"HOME"_s);

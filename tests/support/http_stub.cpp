@@ -78,7 +78,8 @@ void HttpStub::answer(QTcpSocket* socket, const Request& request) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Stub\r\n";
         if (!reply.contentType.isEmpty())
             head += "Content-Type: " + reply.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        const qsizetype promised = reply.body.size() + (reply.truncate ? 100 : 0);
+        head += "Content-Length: " + QByteArray::number(promised) + "\r\n";
         head += "Connection: close\r\n\r\n";
         guard->write(head + reply.body);
         guard->disconnectFromHost();

@@ -16,9 +16,10 @@ public:
         int status = 200;
         QByteArray body = "{}";
         QByteArray contentType = "application/json";
-        int delayMs = 0;   // answer only after this long
-        bool hang = false; // accept and never answer
-        bool drop = false; // close the connection without answering
+        int delayMs = 0;       // answer only after this long
+        bool hang = false;     // accept and never answer
+        bool drop = false;     // close the connection without answering
+        bool truncate = false; // promise more body than is sent, then close
     };
     struct Request {
         QByteArray method;
