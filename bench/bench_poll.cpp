@@ -1,4 +1,4 @@
-#include "await_task.h"
+#include "support/wait.h"
 #include "status_document.h"
 #include "status_responder.h"
 #include "worker/worker_client.h"
