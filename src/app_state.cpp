@@ -65,10 +65,12 @@ WorkerLink& AppState::_worker() {
 
 QCoro::Task<> AppState::init() {
     const bool hadFatal = fatal_.has_value();
+    afterConnectDone_ = false;
     _startGrace();
     _readPreferences();
     if (setup_.environment.value(QStringLiteral("VQTESSIL_DEV")) == QLatin1String("1"))
         devMode_ = true;
+    co_await _initSignIn();
     supervisor_.resume();
     if (client_ && !hadFatal) {
         co_await _afterConnect();
@@ -186,6 +188,12 @@ QCoro::Task<> AppState::_afterConnect() {
     co_await refresh();
     if (!pollTimer_)
         pollTimer_ = clock_.startPeriodic(setup_.pollInterval, [this] { refresh(); });
+    if (!afterConnectDone_ && status_) {
+        afterConnectDone_ = true;
+        if (!status_->needsSetup())
+            keepReady();
+        _loadAccount();
+    }
 }
 
 QCoro::Task<> AppState::refresh() {
@@ -382,6 +390,7 @@ QCoro::Task<> AppState::quitEverything() {
 
 void AppState::dispose() {
     supervisor_.stop();
+    _disposeSignIn();
     justUpdatedTimer_ = Timer();
     unreachableTimer_ = Timer();
     pollTimer_ = Timer();

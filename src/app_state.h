@@ -33,6 +33,8 @@ struct AppStateSetup {
     milliseconds unreachableDelay{30'000};
     int failureThreshold = 3;
     // -- sign-in and cloud account collaborators --
+    std::shared_ptr<class AuthPort> auth;    // none: a run without cloud sign-in
+    std::shared_ptr<class SeatClient> seats; // none: likewise
 };
 
 // The one central state: the connection to the service, the last status, the message line
@@ -67,10 +69,67 @@ public:
     // The same for cloud account actions, without the status refresh.
     template <class Action> auto _guard(Action action, QString message);
 
+    // A service action's reply document, or none when it failed (and was said).
+    using Reply = QCoro::Task<std::optional<QJsonObject>>;
+
     // -- main screen operations --
+    Reply arm();
+    Reply disarm();
+    Reply rateService(std::optional<int> rating);
+    Reply setAlertEmail(QString text);
+    void requestArmConfirm();
+    void dismissResidentHint();
+    QString warningsTo(const TessilStatus& status) const;
+    bool armConfirmRequested() const { return armConfirmRequested_; }
+    bool residentHintShown() const { return residentHintShown_; }
+    std::optional<QString> ownerEmail() const { return ownerEmail_; }
+    // The main screen serves the request; clearing it notifies nobody.
+    void clearArmConfirmRequest() { armConfirmRequested_ = false; }
     // -- readiness operations --
+    // Runs the reason's fix, then asks the service to check again.
+    QCoro::Task<> fixReadiness(ReadinessReason reason);
+    QCoro::Task<> chooseBoard(QString console);
+    QCoro::Task<> openNotice(ReadinessReason reason);
+    QCoro::Task<> dismissNotice(ReadinessReason reason);
+    void _openSettings(const ReadinessReason& reason);
+    // Opens a System Settings or web link; a failure only goes to the log.
+    void _openLink(const QString& link);
+    // POST /readiness, its failure ignored, then a fresh status.
+    QCoro::Task<> recheckReadiness();
+    bool scheduleFocusRequested() const { return scheduleFocusRequested_; }
+    bool audioInputRequested() const { return audioInputRequested_; }
+    // The main screen serves these requests; clearing one notifies nobody.
+    void clearScheduleFocusRequest() { scheduleFocusRequested_ = false; }
+    void clearAudioInputRequest() { audioInputRequested_ = false; }
+    // The system's default handler for links; start-up sets it.
+    std::function<bool(const QUrl&)> urlOpener;
+    // Stand-ins until keep-ready, the microphone and the terms screen bring their own.
+    QCoro::Task<> keepReady(std::optional<QJsonObject> schedule = std::nullopt, bool wake = false);
+    QCoro::Task<> setOpenByItself(bool value);
+    QCoro::Task<> _fixMic(ReadinessReason reason);
+    void reviewTerms();
     // -- schedule operations --
+    // The schedule document from the service, or none when that failed (reported).
+    QCoro::Task<std::optional<QJsonObject>> getSchedule();
+    // Saves a schedule document; yields the schedule as the service stored it, or none.
+    QCoro::Task<std::optional<QJsonObject>> saveSchedule(QJsonObject document);
     // -- sign-in and cloud account operations --
+    bool signedIn() const;
+    std::optional<QString> authEmail() const;
+    // Both raise what the port raises (AuthFailure or another error) for the dialog to show.
+    QCoro::Task<> sendSignInCode(QString email);
+    QCoro::Task<> verifySignInCode(QString email, QString code);
+    QCoro::Task<> signOut();
+    QCoro::Task<> signOutQuietly();
+    // Each replaces its list when someone is signed in; a failure is said and keeps the list.
+    QCoro::Task<> loadMemberships();
+    QCoro::Task<> loadSeatConnections();
+    QList<class Membership> memberships() const;
+    // None until first loaded, and again after signing out.
+    std::optional<QList<class SeatConnection>> seatConnections() const;
+    // Both none in a run without cloud sign-in.
+    std::shared_ptr<AuthPort> auth() const { return setup_.auth; }
+    std::shared_ptr<SeatClient> seats() const { return setup_.seats; }
 
     // Read-only view for the screens.
     const std::optional<TessilStatus>& status() const { return status_; }
@@ -142,6 +201,7 @@ private:
     std::optional<QString> lastStartError_;
     bool reconnecting_ = false;
     bool connectedOnce_ = false;
+    bool afterConnectDone_ = false;
     int workerRestarts_ = 0;
     int reportedRestarts_ = 0;
     std::optional<QString> lastWorkerError_;
@@ -158,9 +218,29 @@ private:
     bool firstRunPending_ = false;
     bool termsDeferred_ = false;
     // -- main screen members --
+    std::shared_ptr<WorkerClient> _connected() const;
+    bool armConfirmRequested_ = false;
+    bool residentHintShown_ = false;
+    std::optional<QString> ownerEmail_;
     // -- readiness members --
+    bool scheduleFocusRequested_ = false;
+    bool audioInputRequested_ = false;
     // -- schedule members --
     // -- sign-in and cloud account members --
+    // init's sign-in step: subscribe to the port and end any session found there.
+    QCoro::Task<> _initSignIn();
+    void _onAuthChanged();
+    // Starts both loads when someone is signed in; also due after the first good status.
+    void _loadAccount();
+    // dispose's sign-in step.
+    void _disposeSignIn();
+    // The list from the current session's token; none when signed out, failed (said) or when
+    // the session changed meanwhile.
+    template <class Record>
+    QCoro::Task<std::optional<QList<QJsonObject>>>
+        _listForSession(QCoro::Task<QList<Record>> (SeatClient::*list)(QString));
+    QList<QJsonObject> memberships_;                    // Membership records
+    std::optional<QList<QJsonObject>> seatConnections_; // SeatConnection records
 };
 
 template <class Action>

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "main_screens.h"
+#include "screens/main_screen.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -64,14 +65,15 @@ QWidget* TessilApp::_screenFor(Route route) {
     case Route::splash:
         splash_ = new Splash(animationsDisabled_);
         return splash_;
-    case Route::firstRun:
     case Route::main:
+        return new MainScreen(state_);
+    case Route::firstRun:
     case Route::terms:
         break;
     }
     // Placeholders until their screens arrive: they say which screen the routing chose.
-    static const char* names[] = {"", "", "first-run", "main-screen", "terms-screen"};
-    static const char* titles[] = {"", "", "First-run setup", "Main screen", "Terms update"};
+    static const char* names[] = {"", "", "first-run", "", "terms-screen"};
+    static const char* titles[] = {"", "", "First-run setup", "", "Terms update"};
     auto* placeholder = new QLabel(QString::fromLatin1(titles[int(route)]));
     placeholder->setObjectName(QString::fromLatin1(names[int(route)]));
     placeholder->setAlignment(Qt::AlignCenter);

@@ -25,7 +25,9 @@ TitleChip::TitleChip(const QString& text, QWidget* parent) : QLabel(text, parent
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-StatusDot::StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(10, 10); }
+StatusDot::StatusDot(QWidget* parent) : QWidget(parent) {
+    setFixedSize(10, 10);
+}
 
 void StatusDot::setOn(bool on) {
     if (on_ == on)
@@ -44,7 +46,7 @@ void StatusDot::paintEvent(QPaintEvent*) {
 
 InfoCard::InfoCard(const QString& objectName, const QString& title, QWidget* body,
                    QWidget* trailing, TitleChip* chip, QWidget* parent)
-    : QFrame(parent), title_(new QLabel(title, this)) {
+    : QFrame(parent), title_(new QLabel(title, this)), body_(body), trailing_(trailing) {
     setObjectName(objectName);
     setProperty("card", true);
     auto* column = new QVBoxLayout(this);
@@ -68,13 +70,18 @@ InfoCard::InfoCard(const QString& objectName, const QString& title, QWidget* bod
         column->addWidget(body);
 }
 
-void InfoCard::setTitle(const QString& title) { setTextIfChanged(title_, title); }
+void InfoCard::setTitle(const QString& title) {
+    setTextIfChanged(title_, title);
+}
 
 QCoro::Task<int> showDialog(QPointer<QDialog> dialog) {
     if (!dialog)
         co_return QDialog::Rejected;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted only after the wait: the awaited signal is delivered queued, to the dialog.
     dialog->open();
     auto finished = qCoro(dialog.data(), &QDialog::finished);
-    co_return co_await std::move(finished);
+    const int result = co_await std::move(finished);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result;
 }

@@ -51,9 +51,13 @@ public:
              QWidget* trailing = nullptr, TitleChip* chip = nullptr, QWidget* parent = nullptr);
     void setTitle(const QString& title);
     QLabel* titleLabel() const { return title_; }
+    QWidget* body() const { return body_; }
+    QWidget* trailing() const { return trailing_; }
 
 private:
     QLabel* title_;
+    QWidget* body_;
+    QWidget* trailing_;
 };
 
 // Opens a dialog window-modally and yields its result when it closes. Tests answer it by

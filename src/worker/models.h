@@ -1,20 +1,12 @@
 #pragma once
 
+#include "worker/readiness.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
-
-// The service's readiness verdict for the next service.
-class Readiness {
-public:
-    explicit Readiness(QJsonObject doc) : doc_(std::move(doc)) {}
-    const QJsonObject& json() const { return doc_; }
-
-private:
-    QJsonObject doc_;
-};
 
 // The room's console coverage.
 class RoomInfo {

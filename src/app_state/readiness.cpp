@@ -1,0 +1,170 @@
+#include "app_state.h"
+
+#include "worker/errors.h"
+#include "worker/json_read.h"
+
+#include <QUrl>
+
+namespace {
+// What the operator is told after a fix that needs the administrator's password.
+struct PasswordFixWords {
+    QString done;
+    QString canceled;
+    QString failed;
+};
+
+const PasswordFixWords powerRestartWords{
+    QStringLiteral("This Mac will now start up by itself when its power comes on."),
+    QStringLiteral("Not changed — the password window was closed."),
+    QStringLiteral("Couldn't change this on this computer.")};
+
+const PasswordFixWords hardwareWakeWords{
+    QStringLiteral("Wake times set — this Mac will wake before each service."),
+    QStringLiteral("Wake times weren't set — the password window was closed."),
+    QStringLiteral("Wake times couldn't be set on this computer.")};
+
+// Links come from the service; only System Settings panes and web pages are opened, so a
+// reply can never start a program or open a local file through the default handler.
+bool isSettingsOrWebLink(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("x-apple.systempreferences") ||
+                             scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+// The reply of such a fix; a failed request has already been said by the action wrapper.
+void sayOutcome(AppState& app, const QJsonObject& reply, const PasswordFixWords& words) {
+    if (isTrue(reply, "ok")) {
+        app.say(words.done);
+    } else if (isTrue(reply, "canceled")) {
+        app.say(words.canceled);
+    } else {
+        const QString error = asText(reply, "error");
+        app.say(words.failed, error.isEmpty() ? std::nullopt : std::optional(error));
+    }
+}
+} // namespace
+
+QCoro::Task<> AppState::fixReadiness(ReadinessReason reason) {
+    const std::shared_ptr<WorkerClient> client = client_;
+    if (!client)
+        co_return;
+    const QString action = reason.fix().action();
+    if (action == QLatin1String("open_settings")) {
+        _openSettings(reason);
+    } else if (action == QLatin1String("mic_permission")) {
+        co_await _fixMic(reason);
+    } else if (action == QLatin1String("power_restart")) {
+        auto restart = _act([client] { return client->powerRestart(); });
+        if (const std::optional<QJsonObject> reply = co_await std::move(restart))
+            sayOutcome(*this, *reply, powerRestartWords);
+    } else if (action == QLatin1String("hardware_wake")) {
+        auto wake = _act([client] { return client->hardwareWake(false); });
+        if (const std::optional<QJsonObject> reply = co_await std::move(wake))
+            sayOutcome(*this, *reply, hardwareWakeWords);
+    } else if (action == QLatin1String("open_by_itself")) {
+        co_await setOpenByItself(true);
+    } else if (action == QLatin1String("keep_ready")) {
+        co_await keepReady();
+    } else if (action == QLatin1String("terms")) {
+        reviewTerms();
+        co_return;
+    } else if (action == QLatin1String("schedule")) {
+        scheduleFocusRequested_ = true;
+        notify();
+    } else if (action == QLatin1String("audio_input")) {
+        audioInputRequested_ = true;
+        notify();
+    }
+    co_await recheckReadiness();
+}
+
+QCoro::Task<> AppState::recheckReadiness() {
+    if (const std::shared_ptr<WorkerClient> client = client_) {
+        try {
+            co_await client->readiness();
+        } catch (...) {
+            // The refresh below reports an unreachable service the usual way.
+        }
+    }
+    co_await refresh();
+}
+
+QCoro::Task<> AppState::chooseBoard(QString console) {
+    const std::shared_ptr<WorkerClient> client = client_;
+    if (!client)
+        co_return;
+    auto choose = _act([client, console] { return client->chooseConsole(console); });
+    const std::optional<QJsonObject> result = co_await std::move(choose);
+    if (result && isTrue(*result, "ok"))
+        say(QStringLiteral("Connecting to the console you chose."));
+    co_await refresh();
+}
+
+QCoro::Task<> AppState::openNotice(ReadinessReason reason) {
+    _openSettings(reason);
+    co_await dismissNotice(reason);
+}
+
+QCoro::Task<> AppState::dismissNotice(ReadinessReason reason) {
+    const std::shared_ptr<WorkerClient> client = client_;
+    if (!client)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await client->dismissNotice(reason.code());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        log_(QStringLiteral("dismiss notice: %1").arg(errorText(failure)));
+    co_await refresh();
+}
+
+void AppState::_openSettings(const ReadinessReason& reason) {
+    const ReadinessFix fix = reason.fix();
+    const QString link = fix.url().value_or(QString());
+    if (link.isEmpty())
+        return;
+    _openLink(link);
+    const QStringList steps = fix.steps();
+    if (!steps.isEmpty())
+        say(steps.first());
+}
+
+void AppState::_openLink(const QString& link) {
+    const QUrl url(link);
+    QString failure;
+    if (!isSettingsOrWebLink(url)) {
+        failure = QStringLiteral("not a System Settings or web link: %1").arg(link);
+    } else if (!urlOpener) {
+        failure = QStringLiteral("no way to open links here");
+    } else {
+        try {
+            if (!urlOpener(url))
+                failure = QStringLiteral("nothing opened %1").arg(link);
+        } catch (...) {
+            failure = errorText(std::current_exception());
+        }
+    }
+    if (!failure.isEmpty())
+        log_(QStringLiteral("open settings: %1").arg(failure));
+}
+
+QCoro::Task<> AppState::keepReady(std::optional<QJsonObject>, bool) {
+    co_return;
+}
+
+QCoro::Task<> AppState::setOpenByItself(bool value) {
+    openByItself_ = value;
+    notify();
+    _store(QStringLiteral("open_by_itself"), value);
+    co_await keepReady();
+}
+
+QCoro::Task<> AppState::_fixMic(ReadinessReason) {
+    co_return;
+}
+
+void AppState::reviewTerms() {
+    termsDeferred_ = false;
+    notify();
+}

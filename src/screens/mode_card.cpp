@@ -1,0 +1,52 @@
+#include "screens/mode_card.h"
+
+#include "language.h"
+#include "worker/json_read.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ModeCard::ModeCard(QWidget* parent)
+    : InfoCard("mode-card", QStringLiteral("Safe Mode"), new QWidget, new QLabel, nullptr, parent) {
+    remaining_ = static_cast<QLabel*>(trailing());
+    remaining_->setObjectName("apply-remaining");
+    auto* column = new QVBoxLayout(body());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    text_ = new QLabel(body());
+    text_->setWordWrap(true);
+    column->addWidget(text_);
+    arm_ = new QPushButton(QStringLiteral("Switch to Control Mode…"), body());
+    arm_->setObjectName("arm");
+    disarm_ = new QPushButton(QStringLiteral("Back to Safe Mode"), body());
+    disarm_->setObjectName("disarm");
+    disarm_->setProperty("kind", "tonal");
+    column->addWidget(arm_, 0, Qt::AlignLeft);
+    column->addWidget(disarm_, 0, Qt::AlignLeft);
+    connect(arm_, &QPushButton::clicked, this, &ModeCard::armRequested);
+    connect(disarm_, &QPushButton::clicked, this, &ModeCard::disarmRequested);
+}
+
+void ModeCard::present(const TessilStatus& status, bool busy) {
+    const bool armed = status.armed();
+    setTitle(modeLabel(status.mode()));
+    setTextIfChanged(remaining_, armed ? modeChip(status) : QString());
+    setShown(remaining_, armed);
+    QString text;
+    if (armed)
+        text = QStringLiteral("An AI you've allowed can change head-amp gain, faders and mutes — "
+                              "eased in, at most %1 dB per change, and logged.")
+                   .arg(asText(status.config(), "max_step_db", "a few"));
+    else if (status.canApply())
+        text = QStringLiteral("Reads only. Switch to Control Mode to let an AI you've allowed make "
+                              "small, logged changes for %1 minutes.")
+                   .arg(status.applyTtlMinutes());
+    else
+        text = QStringLiteral(
+            "Reads only. This console stays in Safe Mode — Control Mode isn't available here.");
+    setTextIfChanged(text_, text);
+    setShown(arm_, !armed);
+    setShown(disarm_, armed);
+    arm_->setEnabled(status.ready() && status.canApply() && !busy);
+    disarm_->setEnabled(!busy);
+}

@@ -1,0 +1,99 @@
+#include "screens/status_card.h"
+
+#include "language.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+QString colored(const QColor& color) {
+    return QStringLiteral("color: %1;").arg(color.name());
+}
+} // namespace
+
+StatusCard::StatusCard(std::function<void()> onLongPress, QWidget* parent)
+    : InfoCard("status-card", QStringLiteral("Status"), new QWidget, new QLabel, nullptr, parent) {
+    version_ = static_cast<QLabel*>(trailing());
+    version_->setObjectName("version-label");
+    version_->setProperty("role", "label-small");
+    version_->installEventFilter(this);
+    press_.setParent(this);
+    press_.setObjectName("version-press");
+    press_.setSingleShot(true);
+    press_.setInterval(2000);
+    connect(&press_, &QTimer::timeout, this,
+            [onLongPress = std::move(onLongPress)] { onLongPress(); });
+
+    QWidget* body = this->body();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    dot_ = new StatusDot(body);
+    line_ = new QLabel(body);
+    line_->setObjectName("status-line");
+    QFont bold = line_->font();
+    bold.setWeight(QFont::Bold);
+    line_->setFont(bold);
+    row->addWidget(dot_);
+    row->addWidget(line_, 1);
+    column->addLayout(row);
+    console_ = new QLabel(body);
+    console_->setObjectName("console-line");
+    console_->setProperty("role", "small");
+    column->addWidget(console_);
+    problems_ = new QWidget(body);
+    problemLines_ = new QVBoxLayout(problems_);
+    problemLines_->setContentsMargins(0, 0, 0, 0);
+    problemLines_->setSpacing(2);
+    column->addWidget(problems_);
+}
+
+void StatusCard::present(const TessilStatus& status, const QDateTime& now,
+                         const QColor& errorColor) {
+    const StatusSummary summary = StatusSummary::of(status);
+    const bool online = summary.allGood;
+    setTextIfChanged(version_, QStringLiteral("v") + status.version());
+    dot_->setOn(online);
+    QString text = QStringLiteral("Status: Offline");
+    if (online)
+        text = status.onlineSince() ? QStringLiteral("Status: Online since %1")
+                                          .arg(sinceText(*status.onlineSince(), now))
+                                    : QStringLiteral("Status: Online");
+    setTextIfChanged(line_, text);
+    const QString lineStyle = colored(online ? tone::good : errorColor);
+    if (line_->styleSheet() != lineStyle)
+        line_->setStyleSheet(lineStyle);
+    setTextIfChanged(console_, status.consoleLabel());
+    setShown(console_, online);
+    setShown(problems_, !online);
+    if (online || summary.lines == shownLines_)
+        return;
+    shownLines_ = summary.lines;
+    while (QLayoutItem* item = problemLines_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const StatusLine& statusLine : summary.lines) {
+        auto* label = new QLabel(statusLine.text, problems_);
+        label->setObjectName(statusLine.id);
+        label->setProperty("role", "small");
+        label->setWordWrap(true);
+        label->setStyleSheet(colored(statusLine.tone == StatusTone::bad    ? errorColor
+                                     : statusLine.tone == StatusTone::warn ? tone::warn
+                                                                           : tone::good));
+        problemLines_->addWidget(label);
+    }
+}
+
+bool StatusCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == version_) {
+        if (event->type() == QEvent::MouseButtonPress)
+            press_.start();
+        else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Leave)
+            press_.stop();
+    }
+    return InfoCard::eventFilter(watched, event);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "views/common.h"
+#include "worker/models.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <functional>
+
+class QVBoxLayout;
+
+// "Status": online or not, the board, or what is wrong; the version label, held for two
+// seconds, switches developer mode.
+class StatusCard : public InfoCard {
+    Q_OBJECT
+public:
+    StatusCard(std::function<void()> onLongPress, QWidget* parent = nullptr);
+    void present(const TessilStatus& status, const QDateTime& now, const QColor& errorColor);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* version_;
+    StatusDot* dot_;
+    QLabel* line_;
+    QLabel* console_;
+    QWidget* problems_;
+    QVBoxLayout* problemLines_;
+    QList<StatusLine> shownLines_;
+    QTimer press_;
+};

@@ -1,0 +1,329 @@
+#include "views/readiness_banner.h"
+
+#include "views/common.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// Until the theme names them, the panels use the baseline colours of their roles.
+const QString errorColour = QStringLiteral("#B3261E");
+const QString onErrorColour = QStringLiteral("#FFFFFF");
+const QString secondaryContainer = QStringLiteral("#E8DEF8");
+const QString onSecondaryContainer = QStringLiteral("#1D192B");
+const QString onSurfaceVariant = QStringLiteral("#49454F");
+
+// A rounded panel whose labels take the given colour.
+void paintPanel(QFrame* panel, const QString& background, const QString& foreground,
+                const QString& more = {}) {
+    panel->setProperty("panel", true);
+    panel->setStyleSheet(QStringLiteral("[panel=\"true\"] { background-color: %1; border-radius: "
+                                        "12px; } QLabel { color: %2; } %3")
+                             .arg(background, foreground, more));
+}
+
+QFont titleFont(QFont font) {
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QLabel* icon(const QString& glyph, QWidget* parent) {
+    auto* label = new QLabel(glyph, parent);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
+QLabel* wrapping(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // texts come from the service
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return label;
+}
+
+void setNameIfChanged(QObject* object, const QString& name) {
+    if (object->objectName() != name)
+        object->setObjectName(name);
+}
+
+// A caption from the service, its "&" shown as itself rather than as a shortcut mark.
+QString literalCaption(QString caption) {
+    return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+void setCaptionIfChanged(QAbstractButton* button, const QString& caption) {
+    const QString literal = literalCaption(caption);
+    if (button->text() != literal)
+        button->setText(literal);
+}
+
+// The title and body shared by the readiness dialogs; yields the column to add buttons below.
+QVBoxLayout* dialogFrame(QDialog* dialog, const QString& title) {
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 18, 20, 16);
+    column->setSpacing(12);
+    auto* heading = new QLabel(title, dialog);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(titleFont(heading->font()));
+    column->addWidget(heading);
+    return column;
+}
+
+QPushButton* button(const QString& id, const QString& caption, QWidget* parent) {
+    auto* made = new QPushButton(caption, parent);
+    made->setObjectName(id);
+    made->setAutoDefault(false);
+    return made;
+}
+
+// Keeps one row per reason, reusing the rows already shown so an unchanged poll changes nothing.
+template <class Row, class Make>
+void syncRows(QList<Row*>& rows, QVBoxLayout* layout, const QList<ReadinessReason>& reasons,
+              Make make) {
+    while (rows.size() > reasons.size()) {
+        Row* gone = rows.takeLast();
+        layout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater(); // it may be the sender of the press that led here
+    }
+    for (qsizetype i = 0; i < reasons.size(); ++i) {
+        if (i == rows.size()) {
+            rows.append(make());
+            layout->addWidget(rows.last());
+        }
+        rows[i]->setReason(reasons[i]);
+    }
+}
+} // namespace
+
+ReadinessChecking::ReadinessChecking(const Readiness& readiness, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("readiness-checking"));
+    paintPanel(this, QStringLiteral("palette(alternate-base)"), QStringLiteral("palette(text)"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(10);
+    row->addWidget(icon(QStringLiteral("⌛"), this));
+    auto* text = new QLabel(QStringLiteral("Checking…"), this);
+    text->setObjectName(QStringLiteral("readiness-checking-text"));
+    text->setFont(titleFont(text->font()));
+    row->addWidget(text, 1);
+    setReadiness(readiness);
+}
+
+void ReadinessChecking::setReadiness(const Readiness& readiness) {
+    setShown(this, readiness.checking());
+}
+
+ReadinessReasonRow::ReadinessReasonRow(QWidget* parent)
+    : QWidget(parent), text_(wrapping(this)), fix_(new QPushButton(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(text_, 1);
+    fix_->setProperty("compact", true);
+    row->addWidget(fix_, 0, Qt::AlignVCenter);
+    connect(fix_, &QPushButton::clicked, this, [this] { emit fixPressed(reason_); });
+}
+
+void ReadinessReasonRow::setReason(const ReadinessReason& reason) {
+    reason_ = reason;
+    const QString code = reason.code();
+    setNameIfChanged(text_, QStringLiteral("reason-%1").arg(code));
+    setNameIfChanged(fix_, QStringLiteral("fix-%1").arg(code));
+    setTextIfChanged(text_, reason.text());
+    setCaptionIfChanged(fix_, reason.fix().label());
+}
+
+ReadinessBanner::ReadinessBanner(const Readiness& readiness, ReasonCallback onFix,
+                                 BoardCallback onChooseBoard, QWidget* parent)
+    : QFrame(parent), onFix_(std::move(onFix)), onChooseBoard_(std::move(onChooseBoard)),
+      headline_(wrapping(this)), rowsLayout_(new QVBoxLayout) {
+    setObjectName(QStringLiteral("readiness-banner"));
+    paintPanel(this, errorColour, onErrorColour,
+               QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; "
+                              "border-radius: 6px; padding: 4px 12px; }")
+                   .arg(onErrorColour, errorColour));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    top->addWidget(icon(QStringLiteral("⚠"), this));
+    headline_->setObjectName(QStringLiteral("readiness-headline"));
+    headline_->setFont(titleFont(headline_->font()));
+    top->addWidget(headline_, 1);
+    column->addLayout(top);
+    rowsLayout_->setSpacing(8);
+    column->addLayout(rowsLayout_);
+    setReadiness(readiness);
+}
+
+void ReadinessBanner::setReadiness(const Readiness& readiness) {
+    setShown(this, readiness.notArmed());
+    setTextIfChanged(headline_, readiness.headline());
+    syncRows(rows_, rowsLayout_, readiness.reasons(), [this] {
+        auto* row = new ReadinessReasonRow(this);
+        connect(row, &ReadinessReasonRow::fixPressed, this, &ReadinessBanner::_press);
+        return row;
+    });
+}
+
+void ReadinessBanner::_press(const ReadinessReason& reason) {
+    const QString action = reason.fix().action();
+    if (action == QLatin1String("choose_board"))
+        _chooseBoard(reason);
+    else if (action == QLatin1String("steps"))
+        _showSteps(reason);
+    else if (onFix_)
+        onFix_(reason);
+}
+
+QCoro::Task<> ReadinessBanner::_showSteps(ReadinessReason reason) {
+    QPointer<ReadinessBanner> self(this);
+    auto shown = showDialog(new ReadinessStepsDialog(reason, this));
+    const int answer = co_await std::move(shown);
+    if (self && answer == QDialog::Accepted && onFix_)
+        onFix_(reason);
+}
+
+QCoro::Task<> ReadinessBanner::_chooseBoard(ReadinessReason reason) {
+    QPointer<ReadinessBanner> self(this);
+    const ReadinessFix fix = reason.fix();
+    const QList<BoardChoice> choices = fix.choices();
+    auto shown = showDialog(new ChooseBoardDialog(fix.label(), choices, this));
+    const int answer = co_await std::move(shown);
+    if (self && answer > 0 && answer <= choices.size() && onChooseBoard_)
+        onChooseBoard_(choices[answer - 1].console);
+}
+
+ReadinessNoticePanel::ReadinessNoticePanel(QWidget* parent)
+    : QFrame(parent), text_(wrapping(this)), open_(new QPushButton(this)),
+      dismiss_(new QToolButton(this)) {
+    paintPanel(this, secondaryContainer, onSecondaryContainer);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 10, 10);
+    row->setSpacing(10);
+    row->addWidget(icon(QStringLiteral("ⓘ"), this));
+    row->addWidget(text_, 1);
+    open_->setProperty("compact", true);
+    open_->setProperty("tonal", true);
+    row->addWidget(open_, 0, Qt::AlignVCenter);
+    dismiss_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    dismiss_->setToolTip(QStringLiteral("Dismiss"));
+    dismiss_->setAutoRaise(true);
+    row->addWidget(dismiss_, 0, Qt::AlignVCenter);
+    connect(open_, &QPushButton::clicked, this, [this] { emit openPressed(reason_); });
+    connect(dismiss_, &QToolButton::clicked, this, [this] { emit dismissPressed(reason_); });
+}
+
+void ReadinessNoticePanel::setReason(const ReadinessReason& reason) {
+    reason_ = reason;
+    const QString code = reason.code();
+    setNameIfChanged(this, QStringLiteral("notice-%1").arg(code));
+    setNameIfChanged(open_, QStringLiteral("notice-open-%1").arg(code));
+    setNameIfChanged(dismiss_, QStringLiteral("notice-dismiss-%1").arg(code));
+    setTextIfChanged(text_, reason.text());
+    const ReadinessFix fix = reason.fix();
+    setShown(open_, fix.url().has_value());
+    setCaptionIfChanged(open_, fix.label());
+}
+
+ReadinessNotices::ReadinessNotices(const Readiness& readiness, ReasonCallback onOpen,
+                                   ReasonCallback onDismiss, QWidget* parent)
+    : QWidget(parent), onOpen_(std::move(onOpen)), onDismiss_(std::move(onDismiss)),
+      panelsLayout_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("readiness-notices"));
+    panelsLayout_->setContentsMargins(0, 0, 0, 0);
+    panelsLayout_->setSpacing(8);
+    setReadiness(readiness);
+}
+
+void ReadinessNotices::setReadiness(const Readiness& readiness) {
+    const QList<ReadinessReason> notices = readiness.notices();
+    setShown(this, !notices.isEmpty());
+    syncRows(panels_, panelsLayout_, notices, [this] {
+        auto* panel = new ReadinessNoticePanel(this);
+        connect(panel, &ReadinessNoticePanel::openPressed, this, [this](const ReadinessReason& r) {
+            if (onOpen_)
+                onOpen_(r);
+        });
+        connect(panel, &ReadinessNoticePanel::dismissPressed, this,
+                [this](const ReadinessReason& r) {
+                    if (onDismiss_)
+                        onDismiss_(r);
+                });
+        return panel;
+    });
+}
+
+ReadinessListening::ReadinessListening(const Readiness& readiness, QWidget* parent)
+    : QWidget(parent), text_(wrapping(this)) {
+    setObjectName(QStringLiteral("readiness-listening"));
+    setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(onSurfaceVariant));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(icon(QStringLiteral("∿"), this));
+    text_->setObjectName(QStringLiteral("readiness-listening-text"));
+    QFont small = text_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    text_->setFont(small);
+    row->addWidget(text_, 1);
+    setReadiness(readiness);
+}
+
+void ReadinessListening::setReadiness(const Readiness& readiness) {
+    const std::optional<QString> line = readiness.listening();
+    setShown(this, line.has_value());
+    setTextIfChanged(text_, line.value_or(QString()));
+}
+
+ReadinessStepsDialog::ReadinessStepsDialog(const ReadinessReason& reason, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("steps-%1").arg(reason.code()));
+    QVBoxLayout* column = dialogFrame(this, reason.fix().label());
+    QStringList lines;
+    const QStringList steps = reason.shownSteps();
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        lines << QStringLiteral("%1. %2").arg(i + 1).arg(steps[i]);
+    QLabel* body = wrapping(this);
+    body->setObjectName(QStringLiteral("steps-text"));
+    body->setText(lines.join(QLatin1Char('\n')));
+    column->addWidget(body);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* close = button(QStringLiteral("steps-close"), QStringLiteral("Close"), this);
+    QPushButton* again =
+        button(QStringLiteral("steps-check-again"), QStringLiteral("Check again"), this);
+    again->setDefault(true);
+    buttons->addWidget(close);
+    buttons->addWidget(again);
+    column->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(again, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+ChooseBoardDialog::ChooseBoardDialog(const QString& title, const QList<BoardChoice>& choices,
+                                     QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("choose-board"));
+    QVBoxLayout* column = dialogFrame(this, title);
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        QPushButton* option = button(QStringLiteral("board-%1").arg(choices[i].console),
+                                     literalCaption(choices[i].shownName()), this);
+        option->setFlat(true);
+        column->addWidget(option);
+        connect(option, &QPushButton::clicked, this, [this, i] { done(int(i) + 1); });
+    }
+    QPushButton* cancel =
+        button(QStringLiteral("choose-board-cancel"), QStringLiteral("Cancel"), this);
+    column->addWidget(cancel, 0, Qt::AlignRight);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}

@@ -1,0 +1,162 @@
+#include "worker/schedule.h"
+
+#include "worker/json_read.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int longBlockMinutes = 180;
+
+// A whole number of minutes from a JSON number, fraction dropped; anything else gives def.
+int wholeMinutes(const QJsonObject& json, const QString& key, int def) {
+    const std::optional<double> value = jsonNumber(json, key);
+    if (!value)
+        return def;
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return int(std::clamp(std::trunc(*value), lowest, highest));
+}
+
+// Minutes since midnight of an "HH:MM" text, for durations: unreadable parts count as 0.
+qint64 minutesOf(const QString& time) {
+    const QStringList parts = time.split(QLatin1Char(':'));
+    const qint64 hour = parts.value(0).toInt();
+    const qint64 minutes = parts.size() > 1 ? parts.at(1).toInt() : 0;
+    return hour * 60 + minutes;
+}
+
+// Hours to one decimal, halves away from zero, without a decimal when whole: 4, 3.5.
+QString hoursText(qint64 minutes) {
+    const qint64 tenths = (minutes + 3) / 6;
+    if (tenths % 10 == 0)
+        return QString::number(tenths / 10);
+    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+} // namespace
+
+const QList<QString>& dayCodes() {
+    static const QList<QString> codes = {
+        QStringLiteral("sun"), QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"),
+        QStringLiteral("thu"), QStringLiteral("fri"), QStringLiteral("sat")};
+    return codes;
+}
+
+const QList<QString>& blockKinds() {
+    static const QList<QString> kinds = {QStringLiteral("Rehearsal"), QStringLiteral("Sound check"),
+                                         QStringLiteral("Service")};
+    return kinds;
+}
+
+ScheduleBlock ScheduleBlock::fromJson(const QJsonObject& json) {
+    const ScheduleBlock defaults;
+    return {asText(json, "day", defaults.day), asText(json, "start", defaults.start),
+            asText(json, "end", defaults.end), asText(json, "label", defaults.label)};
+}
+
+QJsonObject ScheduleBlock::toJson() const {
+    return {{"day", day}, {"start", start}, {"end", end}, {"label", label}};
+}
+
+ServiceSchedule ServiceSchedule::fromJson(const QJsonObject& json) {
+    const ServiceSchedule defaults;
+    ServiceSchedule schedule;
+    for (const QJsonValue& block : json.value("blocks").toArray()) {
+        if (block.isObject())
+            schedule.blocks.append(ScheduleBlock::fromJson(block.toObject()));
+    }
+    schedule.preRollMin = wholeMinutes(json, "pre_roll_min", defaults.preRollMin);
+    schedule.postRollMin = wholeMinutes(json, "post_roll_min", defaults.postRollMin);
+    return schedule;
+}
+
+QJsonObject ServiceSchedule::toJson() const {
+    QJsonArray list;
+    for (const ScheduleBlock& block : blocks)
+        list.append(block.toJson());
+    return {{"blocks", list}, {"pre_roll_min", preRollMin}, {"post_roll_min", postRollMin}};
+}
+
+bool hasService(const ServiceSchedule& schedule) {
+    return std::any_of(schedule.blocks.begin(), schedule.blocks.end(),
+                       [](const ScheduleBlock& b) { return b.label == QLatin1String("Service"); });
+}
+
+bool hasPractice(const ServiceSchedule& schedule) {
+    return std::any_of(schedule.blocks.begin(), schedule.blocks.end(), [](const ScheduleBlock& b) {
+        return b.label == QLatin1String("Rehearsal") || b.label == QLatin1String("Sound check");
+    });
+}
+
+QList<LongBlock> longBlocks(const ServiceSchedule& schedule) {
+    QList<LongBlock> found;
+    for (const ScheduleBlock& block : schedule.blocks) {
+        if (!blockKinds().contains(block.label))
+            continue;
+        // An end before the start runs past midnight.
+        const qint64 duration =
+            ((minutesOf(block.end) - minutesOf(block.start)) % 1440 + 1440) % 1440;
+        if (duration <= longBlockMinutes)
+            continue;
+        found.append({block, QStringLiteral("This %1 is %2 hours long. Services are usually under "
+                                            "3 hours — keep it?")
+                                 .arg(block.label.toLower(), hoursText(duration))});
+    }
+    return found;
+}
+
+QString clockLabel(const QString& time) {
+    const QStringList parts = time.split(QLatin1Char(':'));
+    const int hour = parts.at(0).toInt();
+    const QString minutes =
+        parts.size() > 1 ? parts.at(1).rightJustified(2, QLatin1Char('0')) : QStringLiteral("00");
+    const int twelve = ((hour % 12) + 12) % 12;
+    return QStringLiteral("%1:%2 %3")
+        .arg(twelve == 0 ? 12 : twelve)
+        .arg(minutes, hour > 11 ? QStringLiteral("PM") : QStringLiteral("AM"));
+}
+
+std::optional<QString> parseTypedTime(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{1,2})(?:[:.]?(\\d{2}))?\\s*(?:([ap])\\.?\\s*m?\\.?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    int hour = match.captured(1).toInt();
+    const int minutes = match.hasCaptured(2) ? match.captured(2).toInt() : 0;
+    if (minutes >= 60)
+        return std::nullopt;
+    if (match.hasCaptured(3)) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 +
+               (match.captured(3).compare(QLatin1String("p"), Qt::CaseInsensitive) == 0 ? 12 : 0);
+    } else if (hour > 23) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1:%2")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'));
+}
+
+QString dayName(const QString& code) {
+    if (code.isEmpty())
+        return code;
+    return code.left(1).toUpper() + code.mid(1);
+}
+
+std::optional<QString> nextTimeLine(const std::optional<QJsonObject>& document) {
+    if (!document)
+        return std::nullopt;
+    const std::optional<QJsonObject> next = jsonObject(*document, "next_block");
+    if (!next)
+        return std::nullopt;
+    return QStringLiteral("Next: %1 %2 · %3")
+        .arg(dayName(asText(*next, "day")), clockLabel(asText(*next, "start")),
+             asText(*next, "label"));
+}
