@@ -1,10 +1,12 @@
 #include "app_state.h"
+#include "auth/supabase_config.h"
 #include "main_app.h"
 #include "main_window.h"
 #include "platform/motion.h"
 #include "platform/quit_signals.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QVBoxLayout>
 
 int main(int argc, char** argv) {
@@ -18,7 +20,12 @@ int main(int argc, char** argv) {
     // A launch at login must not show the window.
     const bool quiet = application.arguments().contains(QStringLiteral("--background"));
 
-    AppState state;
+    const CloudSetup cloud = initializeCloud(environment);
+    AppStateSetup setup;
+    setup.auth = cloud.auth;
+    setup.seats = cloud.seats;
+    AppState state(std::move(setup));
+    state.urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     MainWindow window(windowTitle(preview), [&state] { state.quitEverything(); });
     state.onQuit = [] { QCoreApplication::exit(0); };
     QuitSignals quitSignals;

@@ -1,0 +1,31 @@
+#include "auth/supabase_config.h"
+
+#include "auth/supabase_auth_port.h"
+#include "platform/app_log.h"
+#include "worker/seat_client.h"
+
+#include <QDebug>
+
+std::shared_ptr<AuthClient> SupabaseConfig::initialize(const CloudSettings& settings) {
+    settings.check();
+    static std::shared_ptr<AuthClient> client;
+    if (!client)
+        client = std::make_shared<AuthClient>(
+            settings.projectUrl, settings.anonKey,
+            [](const QString& secret) { AppLog::instance().addSecret(secret); });
+    return client;
+}
+
+CloudSetup initializeCloud(const QProcessEnvironment& environment) {
+    CloudSetup setup;
+    try {
+        const CloudSettings settings = CloudSettings::fromBuild(environment);
+        setup.auth = std::make_shared<SupabaseAuthPort>(SupabaseConfig::initialize(settings));
+        // A port made before a later failure is complete and stays.
+        setup.seats = std::make_shared<HttpSeatClient>(settings.seatBaseUrl(), settings.anonKey);
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Supabase init failed (Account section disabled): %1")
+                                  .arg(errorText(std::current_exception()));
+    }
+    return setup;
+}
