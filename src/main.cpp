@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "platform/motion.h"
 #include "platform/quit_signals.h"
+#include "suite_theme.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tessil"));
     application.setOrganizationName(QStringLiteral("Velquor"));
+    application.setWindowIcon(suiteAppIcon());
 
     // A launch at login must not show the window.
     const bool quiet = application.arguments().contains(QStringLiteral("--background"));

@@ -3,6 +3,9 @@
 #include "app_state.h"
 #include "main_screens.h"
 #include "screens/main_screen.h"
+#include "suite_theme.h"
+
+#include <QApplication>
 
 #include <QLabel>
 #include <QPointer>
@@ -81,6 +84,10 @@ QWidget* TessilApp::_screenFor(Route route) {
 }
 
 void TessilApp::_rebuild() {
+    if (themeShown_ != state_.themeMode()) {
+        themeShown_ = state_.themeMode();
+        applySuiteTheme(*qApp, prefersDark(*themeShown_));
+    }
     const Route next = route();
     if (shown_ != next) {
         QWidget* old = stack_->currentWidget();

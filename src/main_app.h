@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppState;
+enum class ThemeMode;
 class FatalScreen;
 class Splash;
 class QStackedLayout;
@@ -47,6 +48,7 @@ private:
     Timer splashTimer_;
     QStackedLayout* stack_;
     std::optional<Route> shown_;
+    std::optional<ThemeMode> themeShown_;
     Splash* splash_ = nullptr;
     FatalScreen* fatal_ = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "main_screens.h"
 
+#include "suite_theme.h"
+#include "views/tessil_splash.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -35,19 +38,8 @@ Splash::Splash(bool animationsDisabled, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->addStretch();
 
-    auto* logo = new QLabel(this);
-    logo->setObjectName("splash-logo");
-    logo->setFixedSize(180, 180);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(QApplication::windowIcon().pixmap(180, 180));
-    column->addWidget(logo, 0, Qt::AlignHCenter);
-
-    auto* wordmark = new QLabel(QStringLiteral("Tessil"), this);
-    QFont font = wordmark->font();
-    font.setPixelSize(30);
-    font.setWeight(QFont::DemiBold);
-    wordmark->setFont(font);
-    column->addWidget(wordmark, 0, Qt::AlignHCenter);
+    column->addWidget(new TessilSplash(180, animationsDisabled, this), 0, Qt::AlignHCenter);
+    column->addWidget(suiteWordmark(30, this), 0, Qt::AlignHCenter);
 
     auto* progress = new QProgressBar(this);
     progress->setFixedSize(160, 3);
@@ -55,8 +47,6 @@ Splash::Splash(bool animationsDisabled, QWidget* parent) : QWidget(parent) {
     // Indeterminate unless the system asks for no animations: then full and still.
     progress->setRange(0, animationsDisabled ? 1 : 0);
     progress->setValue(animationsDisabled ? 1 : 0);
-    progress->setStyleSheet("QProgressBar { border: none; border-radius: 2px; }"
-                            "QProgressBar::chunk { border-radius: 2px; }");
     column->addSpacing(16);
     column->addWidget(progress, 0, Qt::AlignHCenter);
 
@@ -85,7 +75,7 @@ FatalScreen::FatalScreen(std::function<void()> retry, QWidget* parent) : QWidget
     auto* centre = new QHBoxLayout(page);
     auto* card = new QFrame(page);
     card->setObjectName("fatal-card");
-    card->setFrameShape(QFrame::StyledPanel);
+    card->setProperty("card", true);
     card->setMaximumWidth(560);
     centre->addStretch();
     centre->addWidget(card, 1, Qt::AlignVCenter);
@@ -97,8 +87,7 @@ FatalScreen::FatalScreen(std::function<void()> retry, QWidget* parent) : QWidget
     column->setSpacing(12);
 
     auto* headline = new QHBoxLayout;
-    auto* mark = new QLabel(card);
-    mark->setPixmap(QApplication::windowIcon().pixmap(26, 26));
+    auto* mark = new SuiteMarkIcon(26, card);
     auto* title = new QLabel(QStringLiteral("Tessil isn't running"), card);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
@@ -143,6 +132,7 @@ FatalScreen::FatalScreen(std::function<void()> retry, QWidget* parent) : QWidget
     auto* copy = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon),
                                  QStringLiteral("Copy details"), rawBox_);
     copy->setObjectName("fatal-copy");
+    copy->setProperty("kind", "outlined");
     connect(copy, &QPushButton::clicked, this, &FatalScreen::_copyDetails);
     rawColumn->addWidget(copy, 0, Qt::AlignLeft);
     column->addWidget(rawBox_);

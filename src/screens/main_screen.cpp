@@ -6,6 +6,7 @@
 #include "screens/rating_row.h"
 #include "screens/schedule_card.h"
 #include "screens/status_card.h"
+#include "suite_theme.h"
 #include "views/common.h"
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
@@ -43,8 +44,7 @@ QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWid
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
-    button->setIcon(parent->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    button->setIconSize({18, 18});
+    button->setText(QStringLiteral("✕"));
     button->setAutoRaise(true);
     return button;
 }
@@ -212,11 +212,10 @@ QWidget* MainScreen::_topBar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 12, 12, 8);
     row->setSpacing(10);
-    auto* mark = new QLabel(bar);
-    mark->setPixmap(QApplication::windowIcon().pixmap(26, 26));
-    row->addWidget(mark);
-    auto* wordmark = new QLabel(QStringLiteral("Tessil"), bar);
+    row->addWidget(new SuiteMarkIcon(26, bar));
+    auto* wordmark = suiteWordmark(18, bar);
     wordmark->setObjectName("wordmark");
+    wordmark->setMinimumWidth(0);
     row->addWidget(wordmark);
     glyph_ = new QLabel(bar);
     glyph_->setObjectName("mode-glyph");
@@ -231,7 +230,7 @@ QWidget* MainScreen::_topBar() {
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName("refresh");
     refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    refresh->setText(QStringLiteral("↻"));
     refresh->setAutoRaise(true);
     connect(refresh, &QToolButton::clicked, this, [this] {
         state_.refresh();
@@ -298,7 +297,13 @@ void MainScreen::_presentReadiness(const TessilStatus& status) {
         readinessNotices_->setReadiness(*readiness);
         readinessListening_->setReadiness(*readiness);
     }
-    readinessBanner_->setEnabled(!state_.busy()); // each view shows itself only in its state
+    readinessBanner_->setEnabled(!state_.busy());
+    // Each view shows itself only in its state; the place shows when one of them does.
+    const auto views = {
+        static_cast<QWidget*>(readinessChecking_), static_cast<QWidget*>(readinessBanner_),
+        static_cast<QWidget*>(readinessNotices_), static_cast<QWidget*>(readinessListening_)};
+    setShown(readinessPlace_, std::any_of(views.begin(), views.end(),
+                                          [](QWidget* view) { return !view->isHidden(); }));
 }
 
 void MainScreen::_scrollIntoView(QWidget* widget) {

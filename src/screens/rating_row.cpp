@@ -24,8 +24,7 @@ RatingRow::RatingRow(QWidget* parent) : QFrame(parent) {
     auto* dismiss = new QToolButton(this);
     dismiss->setObjectName("rating-dismiss");
     dismiss->setToolTip(QStringLiteral("Not now"));
-    dismiss->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    dismiss->setIconSize({18, 18});
+    dismiss->setText(QStringLiteral("✕"));
     dismiss->setAutoRaise(true);
     connect(dismiss, &QToolButton::clicked, this, [this] { emit rated(std::nullopt); });
     row->addWidget(dismiss);

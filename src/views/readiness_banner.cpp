@@ -11,20 +11,9 @@
 #include <QVBoxLayout>
 
 namespace {
-// Until the theme names them, the panels use the baseline colours of their roles.
-const QString errorColour = QStringLiteral("#B3261E");
-const QString onErrorColour = QStringLiteral("#FFFFFF");
-const QString secondaryContainer = QStringLiteral("#E8DEF8");
-const QString onSecondaryContainer = QStringLiteral("#1D192B");
-const QString onSurfaceVariant = QStringLiteral("#49454F");
-
-// A rounded panel whose labels take the given colour.
-void paintPanel(QFrame* panel, const QString& background, const QString& foreground,
-                const QString& more = {}) {
-    panel->setProperty("panel", true);
-    panel->setStyleSheet(QStringLiteral("[panel=\"true\"] { background-color: %1; border-radius: "
-                                        "12px; } QLabel { color: %2; } %3")
-                             .arg(background, foreground, more));
+// The theme colours a panel by its kind: "error", "notice" or "quiet".
+void paintPanel(QFrame* panel, const char* kind) {
+    panel->setProperty("panel", kind);
 }
 
 QFont titleFont(QFont font) {
@@ -105,7 +94,7 @@ void syncRows(QList<Row*>& rows, QVBoxLayout* layout, const QList<ReadinessReaso
 
 ReadinessChecking::ReadinessChecking(const Readiness& readiness, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("readiness-checking"));
-    paintPanel(this, QStringLiteral("palette(alternate-base)"), QStringLiteral("palette(text)"));
+    paintPanel(this, "quiet");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
@@ -146,10 +135,7 @@ ReadinessBanner::ReadinessBanner(const Readiness& readiness, ReasonCallback onFi
     : QFrame(parent), onFix_(std::move(onFix)), onChooseBoard_(std::move(onChooseBoard)),
       headline_(wrapping(this)), rowsLayout_(new QVBoxLayout) {
     setObjectName(QStringLiteral("readiness-banner"));
-    paintPanel(this, errorColour, onErrorColour,
-               QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; "
-                              "border-radius: 6px; padding: 4px 12px; }")
-                   .arg(onErrorColour, errorColour));
+    paintPanel(this, "error");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(10);
@@ -206,16 +192,16 @@ QCoro::Task<> ReadinessBanner::_chooseBoard(ReadinessReason reason) {
 ReadinessNoticePanel::ReadinessNoticePanel(QWidget* parent)
     : QFrame(parent), text_(wrapping(this)), open_(new QPushButton(this)),
       dismiss_(new QToolButton(this)) {
-    paintPanel(this, secondaryContainer, onSecondaryContainer);
+    paintPanel(this, "notice");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 10, 10);
     row->setSpacing(10);
-    row->addWidget(icon(QStringLiteral("ⓘ"), this));
+    row->addWidget(icon(QStringLiteral("ℹ"), this));
     row->addWidget(text_, 1);
     open_->setProperty("compact", true);
     open_->setProperty("tonal", true);
     row->addWidget(open_, 0, Qt::AlignVCenter);
-    dismiss_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    dismiss_->setText(QStringLiteral("✕"));
     dismiss_->setToolTip(QStringLiteral("Dismiss"));
     dismiss_->setAutoRaise(true);
     row->addWidget(dismiss_, 0, Qt::AlignVCenter);
@@ -266,7 +252,6 @@ void ReadinessNotices::setReadiness(const Readiness& readiness) {
 ReadinessListening::ReadinessListening(const Readiness& readiness, QWidget* parent)
     : QWidget(parent), text_(wrapping(this)) {
     setObjectName(QStringLiteral("readiness-listening"));
-    setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(onSurfaceVariant));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

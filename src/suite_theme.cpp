@@ -1,0 +1,696 @@
+#include "suite_theme.h"
+
+#include "app_state.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+SuiteColors suiteColors(bool dark) {
+    // The roles the theme fixes; the others come from the scheme generated from the seed.
+    const QColor seed(0xB66666);
+    QColor outline = seed;
+    outline.setAlphaF(dark ? 0.22 : 0.14);
+    if (dark)
+        return {.seed = seed,
+                .primary = QColor(0xC47A7A),
+                .onPrimary = QColor(0xFCF9F7),
+                .surface = QColor(0x1E1817),
+                .onSurface = QColor(0xFCF9F7),
+                .window = QColor(0x14100F),
+                .error = QColor(0xD64545),
+                .card = QColor(0x241D1B),
+                .outline = outline,
+                .fieldOutline = QColor(0xA08C8B),
+                .secondaryContainer = QColor(0x5D3F3F),
+                .onSecondaryContainer = QColor(0xFFDAD8),
+                .tertiary = QColor(0xE4C18D),
+                .surfaceContainerHighest = QColor(0x3D3232),
+                .onSurfaceVariant = QColor(0xD7C1C0)};
+    return {.seed = seed,
+            .primary = QColor(0xB66666),
+            .onPrimary = QColor(0xFCF9F7),
+            .surface = QColor(0xF3EEEA),
+            .onSurface = QColor(0x2A1F1F),
+            .window = QColor(0xFCF9F7),
+            .error = QColor(0xD64545),
+            .card = QColor(Qt::white),
+            .outline = outline,
+            .fieldOutline = QColor(0x857372),
+            .secondaryContainer = QColor(0xFFDAD8),
+            .onSecondaryContainer = QColor(0x5D3F3F),
+            .tertiary = QColor(0x745A2F),
+            .surfaceContainerHighest = QColor(0xF0DEDD),
+            .onSurfaceVariant = QColor(0x524343)};
+}
+
+namespace {
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+// A state layer: `over` laid on `base` at the given strength, kept opaque.
+QColor mix(const QColor& base, const QColor& over, double amount) {
+    return QColor::fromRgbF(base.redF() + (over.redF() - base.redF()) * amount,
+                            base.greenF() + (over.greenF() - base.greenF()) * amount,
+                            base.blueF() + (over.blueF() - base.blueF()) * amount);
+}
+
+// The short-notice bar stays dark in both forms.
+std::pair<QColor, QColor> noticeColors(bool dark) {
+    return dark ? std::pair{QColor(0x3D3232), QColor(0xF0DEDD)}
+                : std::pair{QColor(0x382E2E), QColor(0xFFEDEC)};
+}
+
+QString css(const QColor& colour) {
+    if (colour.alpha() == 255)
+        return colour.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+// Style sheets take images only from files: the few the sheet needs are drawn once per
+// colour, at 1x and 2x, into a folder that lasts as long as the program.
+QString sheetImage(const QString& name, QSize size, const std::function<void(QPainter&)>& paint) {
+    static const QTemporaryDir folder;
+    const QString path = folder.filePath(name + QStringLiteral(".png"));
+    if (QFile::exists(path))
+        return path;
+    for (int scale : {2, 1}) {
+        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        paint(painter);
+        painter.end();
+        image.save(scale == 1 ? path : folder.filePath(name + QStringLiteral("@2x.png")));
+    }
+    return path;
+}
+
+QString key(const QColor& colour) {
+    return QString::number(colour.rgba(), 16);
+}
+
+QString arrowImage(bool up, const QColor& colour) {
+    return sheetImage(QStringLiteral("arrow-%1-%2").arg(up ? "up" : "down", key(colour)), {10, 6},
+                      [&](QPainter& painter) {
+                          painter.setPen(
+                              QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                          const double tip = up ? 1.2 : 4.8;
+                          const double ends = up ? 4.8 : 1.2;
+                          painter.drawPolyline(QPolygonF{{1.5, ends}, {5, tip}, {8.5, ends}});
+                      });
+}
+
+// An empty box is outlined in `box`; a ticked one is filled with it and ticked in `tick`.
+QString checkImage(bool ticked, const QColor& box, const QColor& tick) {
+    return sheetImage(
+        QStringLiteral("check-%1-%2-%3").arg(ticked ? "on" : "off", key(box), key(tick)), {18, 18},
+        [&](QPainter& painter) {
+            const QRectF square(2, 2, 14, 14);
+            if (!ticked) {
+                painter.setPen(QPen(box, 2));
+                painter.drawRoundedRect(square.adjusted(1, 1, -1, -1), 2, 2);
+                return;
+            }
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(box);
+            painter.drawRoundedRect(square, 3, 3);
+            painter.setPen(QPen(tick, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(QPolygonF{{5.5, 9.2}, {8, 11.7}, {12.8, 6.5}});
+        });
+}
+
+QString radioImage(bool chosen, const QColor& ring) {
+    return sheetImage(QStringLiteral("radio-%1-%2").arg(chosen ? "on" : "off", key(ring)), {18, 18},
+                      [&](QPainter& painter) {
+                          painter.setPen(QPen(ring, 2));
+                          painter.drawEllipse(QPointF(9, 9), 7, 7);
+                          if (!chosen)
+                              return;
+                          painter.setPen(Qt::NoPen);
+                          painter.setBrush(ring);
+                          painter.drawEllipse(QPointF(9, 9), 3.5, 3.5);
+                      });
+}
+
+const char* const sheetTemplate = R"(
+QToolTip { color: $(onNotice); background: $(notice); border: none; padding: 4px 8px; }
+
+QPushButton {
+    color: $(onPrimary); background: $(primary); border: none; border-radius: 20px;
+    min-height: 40px; min-width: 80px; padding: 0 20px; font-weight: 600;
+}
+QPushButton:hover { background: $(primaryHover); }
+QPushButton:pressed { background: $(primaryPressed); }
+QPushButton:disabled { color: $(disabledContent); background: $(disabledContainer); }
+
+QPushButton[kind="tonal"] {
+    color: $(onSecondaryContainer); background: $(secondaryContainer); min-width: 0;
+}
+QPushButton[kind="tonal"]:hover { background: $(tonalHover); }
+QPushButton[kind="tonal"]:pressed { background: $(tonalPressed); }
+QPushButton[kind="tonal"]:disabled { color: $(disabledContent); background: $(disabledContainer); }
+
+QPushButton[kind="outlined"] {
+    color: $(primary); background: transparent; border: 1px solid $(fieldOutline);
+    min-height: 38px; min-width: 0; padding: 0 19px;
+}
+QPushButton[kind="outlined"]:hover { background: $(hover); }
+QPushButton[kind="outlined"]:pressed { background: $(pressed); }
+QPushButton[kind="outlined"]:disabled {
+    color: $(disabledContent); background: transparent; border-color: $(disabledContainer);
+}
+
+QPushButton[kind="text"], QPushButton:flat {
+    color: $(primary); background: transparent; min-width: 0; padding: 0 12px;
+}
+QPushButton[kind="text"]:hover, QPushButton:flat:hover { background: $(hover); }
+QPushButton[kind="text"]:pressed, QPushButton:flat:pressed { background: $(pressed); }
+QPushButton[kind="text"]:disabled, QPushButton:flat:disabled {
+    color: $(disabledContent); background: transparent;
+}
+
+QPushButton[segment] {
+    color: $(onSurface); background: transparent; border: 1px solid $(fieldOutline);
+    border-radius: 0; min-height: 34px; min-width: 0; padding: 0 16px; font-weight: 500;
+}
+QPushButton[segment="middle"], QPushButton[segment="last"] { border-left: none; }
+QPushButton[segment="first"] { border-top-left-radius: 18px; border-bottom-left-radius: 18px; }
+QPushButton[segment="last"] { border-top-right-radius: 18px; border-bottom-right-radius: 18px; }
+QPushButton[segment]:hover { background: $(hover); }
+QPushButton[segment]:pressed { background: $(pressed); }
+QPushButton[segment]:checked { color: $(onPrimary); background: $(primary); }
+QPushButton[segment]:checked:hover { background: $(primaryHover); }
+QPushButton[segment]:disabled { color: $(disabledContent); background: transparent; }
+QPushButton[segment]:checked:disabled { background: $(disabledContainer); }
+
+QFrame[card="true"] {
+    background: $(card); border: 1px solid $(outline); border-radius: 16px;
+}
+QLabel[chip="true"] {
+    color: $(tertiary); background: transparent; border: 1px solid $(tertiary);
+    border-radius: 6px;
+}
+QLabel[wordmark="true"], QLabel#mode-glyph { color: $(primary); }
+QPushButton[kind="link"] {
+    color: $(primary); background: transparent; border: none; padding: 0 2px;
+    min-width: 0; min-height: 0; text-decoration: underline;
+}
+QPushButton[kind="link"]:disabled { color: $(disabledContent); }
+QToolButton#refresh { color: $(onSurfaceVariant); font-size: 20px; border: none; padding: 4px; }
+QToolButton#refresh:hover { background: $(hover); border-radius: 8px; }
+QPushButton[chip="true"] {
+    color: $(onSurface); background: transparent; border: 1px solid $(fieldOutline);
+    border-radius: 8px; padding: 4px 10px; min-width: 0; min-height: 0;
+}
+QPushButton[chip="true"]:hover { background: $(hover); }
+QPushButton[chip="true"]:checked {
+    color: $(onPrimary); background: $(primary); border-color: $(primary);
+}
+QPushButton[chip="true"]:disabled { color: $(disabledContent); border-color: $(disabledContainer); }
+
+QLineEdit, QComboBox, QAbstractSpinBox, QPlainTextEdit, QTextEdit {
+    color: $(onSurface); background: transparent; border: 1px solid $(fieldOutline);
+    border-radius: 4px; padding: 5px 8px;
+    selection-color: $(onPrimary); selection-background-color: $(primary);
+}
+QLineEdit:hover, QComboBox:hover, QAbstractSpinBox:hover, QPlainTextEdit:hover, QTextEdit:hover {
+    border-color: $(onSurface);
+}
+QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus {
+    border: 2px solid $(primary); padding: 4px 7px;
+}
+QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled, QPlainTextEdit:disabled,
+QTextEdit:disabled {
+    color: $(disabledContent); border-color: $(disabledContainer);
+}
+QAbstractSpinBox { padding-right: 22px; }
+QAbstractSpinBox:focus { padding-right: 21px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+    subcontrol-origin: border; width: 20px; border: none; background: transparent;
+}
+QAbstractSpinBox::up-button { subcontrol-position: top right; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; }
+QAbstractSpinBox::up-arrow { image: url($(arrowUp)); }
+QAbstractSpinBox::down-arrow, QComboBox::down-arrow { image: url($(arrowDown)); }
+QAbstractSpinBox::up-arrow:disabled { image: url($(arrowUpDisabled)); }
+QAbstractSpinBox::down-arrow:disabled, QComboBox::down-arrow:disabled {
+    image: url($(arrowDownDisabled));
+}
+QComboBox { padding-right: 26px; }
+QComboBox:focus { padding-right: 25px; }
+QComboBox::drop-down {
+    subcontrol-origin: border; subcontrol-position: center right; width: 26px; border: none;
+}
+QCheckBox, QRadioButton { spacing: 8px; }
+QCheckBox::indicator, QRadioButton::indicator { width: 18px; height: 18px; }
+QCheckBox::indicator:unchecked { image: url($(checkOff)); }
+QCheckBox::indicator:checked { image: url($(checkOn)); }
+QCheckBox::indicator:unchecked:disabled { image: url($(checkOffDisabled)); }
+QCheckBox::indicator:checked:disabled { image: url($(checkOnDisabled)); }
+QRadioButton::indicator:unchecked { image: url($(radioOff)); }
+QRadioButton::indicator:checked { image: url($(radioOn)); }
+QRadioButton::indicator:unchecked:disabled { image: url($(radioOffDisabled)); }
+QRadioButton::indicator:checked:disabled { image: url($(radioOnDisabled)); }
+QComboBox QAbstractItemView {
+    color: $(onSurface); background: $(card); border: 1px solid $(outline);
+    selection-color: $(onSurface); selection-background-color: $(hover); outline: none;
+}
+
+QProgressBar {
+    border: none; border-radius: 2px; background: $(secondaryContainer); max-height: 6px;
+    color: transparent;
+}
+QProgressBar::chunk { background: $(primary); border-radius: 2px; }
+
+QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport, QScrollArea > QWidget > QWidget {
+    background: transparent; border: none;
+}
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 2px 2px 2px; }
+QScrollBar::handle { background: $(scrollHandle); border-radius: 4px; }
+QScrollBar::handle:vertical { min-height: 36px; }
+QScrollBar::handle:horizontal { min-width: 36px; }
+QScrollBar::handle:hover { background: $(scrollHandleHover); }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QLabel#notice {
+    color: $(onNotice); background: $(notice); border-radius: 8px; padding: 10px 16px;
+}
+#banner-strip { background: $(secondaryContainer); border-radius: 8px; }
+#banner-strip, #banner-strip QLabel { color: $(onSecondaryContainer); }
+QLabel#banner-strip { padding: 8px 12px; }
+#resident-hint { background: $(surfaceContainerHighest); border-radius: 8px; }
+QFrame[panel="error"] { background: $(error); border-radius: 12px; }
+QFrame[panel="error"] QLabel { color: $(onError); }
+QFrame[panel="error"] QPushButton {
+    color: $(error); background: $(onError); border: none; border-radius: 6px;
+    padding: 4px 12px; min-width: 0; min-height: 28px;
+}
+QFrame[panel="notice"] { background: $(secondaryContainer); border-radius: 12px; }
+QFrame[panel="notice"] QLabel, QFrame[panel="notice"] QToolButton { color: $(onSecondaryContainer); }
+QFrame[panel="quiet"] { background: $(surfaceContainerHighest); border-radius: 12px; }
+QFrame[panel="quiet"] QLabel { color: $(onSurface); }
+#readiness-listening QLabel { color: $(onSurfaceVariant); }
+)";
+} // namespace
+
+QString suiteStyleSheet(bool dark) {
+    const SuiteColors c = suiteColors(dark);
+    const auto [notice, onNotice] = noticeColors(dark);
+    const std::pair<const char*, QColor> tokens[] = {
+        {"primary", c.primary},
+        {"onPrimary", c.onPrimary},
+        {"primaryHover", mix(c.primary, c.onPrimary, 0.08)},
+        {"primaryPressed", mix(c.primary, c.onPrimary, 0.14)},
+        {"secondaryContainer", c.secondaryContainer},
+        {"onSecondaryContainer", c.onSecondaryContainer},
+        {"tonalHover", mix(c.secondaryContainer, c.onSecondaryContainer, 0.08)},
+        {"tonalPressed", mix(c.secondaryContainer, c.onSecondaryContainer, 0.12)},
+        {"hover", withAlpha(c.primary, 0.08)},
+        {"pressed", withAlpha(c.primary, 0.14)},
+        {"disabledContent", withAlpha(c.onSurface, 0.38)},
+        {"disabledContainer", withAlpha(c.onSurface, 0.12)},
+        {"onSurface", c.onSurface},
+        {"onSurfaceVariant", c.onSurfaceVariant},
+        {"error", c.error},
+        {"onError", QColor(0xFFFFFF)},
+        {"card", c.card},
+        {"outline", c.outline},
+        {"fieldOutline", c.fieldOutline},
+        {"tertiary", c.tertiary},
+        {"surfaceContainerHighest", c.surfaceContainerHighest},
+        {"scrollHandle", withAlpha(c.onSurface, 0.22)},
+        {"scrollHandleHover", withAlpha(c.onSurface, 0.36)},
+        {"notice", notice},
+        {"onNotice", onNotice},
+    };
+    const QColor quiet = c.onSurfaceVariant;
+    const QColor off = withAlpha(c.onSurface, 0.38);
+    const std::pair<const char*, QString> images[] = {
+        {"arrowUp", arrowImage(true, quiet)},
+        {"arrowDown", arrowImage(false, quiet)},
+        {"arrowUpDisabled", arrowImage(true, off)},
+        {"arrowDownDisabled", arrowImage(false, off)},
+        {"checkOff", checkImage(false, quiet, c.onPrimary)},
+        {"checkOn", checkImage(true, c.primary, c.onPrimary)},
+        {"checkOffDisabled", checkImage(false, off, c.onPrimary)},
+        {"checkOnDisabled", checkImage(true, off, c.window)},
+        {"radioOff", radioImage(false, quiet)},
+        {"radioOn", radioImage(true, c.primary)},
+        {"radioOffDisabled", radioImage(false, off)},
+        {"radioOnDisabled", radioImage(true, off)},
+    };
+    QString sheet = QString::fromUtf8(sheetTemplate);
+    for (const auto& [name, colour] : tokens)
+        sheet.replace(QStringLiteral("$(%1)").arg(QLatin1String(name)), css(colour));
+    for (const auto& [name, path] : images)
+        sheet.replace(QStringLiteral("$(%1)").arg(QLatin1String(name)), path);
+    return sheet;
+}
+
+QPalette suitePalette(bool dark) {
+    const SuiteColors c = suiteColors(dark);
+    const auto [notice, onNotice] = noticeColors(dark);
+    QPalette palette;
+    const std::pair<QPalette::ColorRole, QColor> roles[] = {
+        {QPalette::Window, c.window},
+        {QPalette::WindowText, c.onSurface},
+        {QPalette::Base, c.card},
+        {QPalette::AlternateBase, c.surface},
+        {QPalette::Text, c.onSurface},
+        {QPalette::Button, c.surface},
+        {QPalette::ButtonText, c.onSurface},
+        {QPalette::BrightText, c.error},
+        {QPalette::Highlight, c.primary},
+        {QPalette::HighlightedText, c.onPrimary},
+        {QPalette::Link, c.primary},
+        {QPalette::LinkVisited, c.primary},
+        {QPalette::PlaceholderText, c.onSurfaceVariant},
+        {QPalette::ToolTipBase, notice},
+        {QPalette::ToolTipText, onNotice},
+        {QPalette::Light, mix(c.surface, c.card, 0.6)},
+        {QPalette::Midlight, mix(c.surface, c.card, 0.3)},
+        {QPalette::Mid, mix(c.window, c.onSurface, 0.25)},
+        {QPalette::Dark, mix(c.window, c.onSurface, 0.45)},
+        {QPalette::Shadow, mix(c.window, Qt::black, 0.6)},
+    };
+    for (const auto& [role, colour] : roles)
+        palette.setColor(role, colour);
+    const QColor faded = mix(c.window, c.onSurface, 0.38);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, faded);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, faded);
+    return palette;
+}
+
+namespace {
+// The palette the desktop gave the application, before the theme replaced it.
+const QPalette& startingPalette() {
+    static const QPalette palette = QGuiApplication::palette();
+    return palette;
+}
+
+std::optional<bool> gnomePrefersDark() {
+#ifdef Q_OS_LINUX
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (gsettings.isEmpty())
+        return std::nullopt;
+    QProcess query;
+    query.start(gsettings, {"get", "org.gnome.desktop.interface", "color-scheme"});
+    if (!query.waitForFinished(500)) {
+        query.kill();
+        query.waitForFinished(100);
+        return std::nullopt;
+    }
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return std::nullopt;
+    const QByteArray scheme = query.readAllStandardOutput().trimmed();
+    if (scheme == "'prefer-dark'")
+        return true;
+    if (scheme == "'prefer-light'")
+        return false;
+#endif
+    return std::nullopt; // "default" leaves the choice to the palette
+}
+} // namespace
+
+void applySuiteTheme(QApplication& application, bool dark) {
+    startingPalette();
+    if (application.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setPalette(suitePalette(dark));
+    application.setStyleSheet(suiteStyleSheet(dark));
+}
+
+bool isDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+bool systemPrefersDark() {
+    return gnomePrefersDark().value_or(isDarkPalette(startingPalette()));
+}
+
+bool prefersDark(ThemeMode mode) {
+    switch (mode) {
+    case ThemeMode::light:
+        return false;
+    case ThemeMode::dark:
+        return true;
+    case ThemeMode::system:
+        break;
+    }
+    return systemPrefersDark();
+}
+
+QFont suiteWordmarkFont(double size) {
+    QFont font;
+    font.setPixelSize(qRound(size));
+    font.setWeight(QFont::ExtraBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+    return font;
+}
+
+QLabel* suiteWordmark(double size, QWidget* parent) {
+    auto* label = new QLabel(QStringLiteral("Tessil"), parent);
+    label->setProperty("wordmark", true);
+    label->setFont(suiteWordmarkFont(size));
+    return label;
+}
+
+namespace {
+struct Cubic {
+    QPointF p0, c1, c2, p1;
+
+    QPointF at(double t) const {
+        const double u = 1 - t;
+        return u * u * u * p0 + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * p1;
+    }
+    QPointF slope(double t) const {
+        const double u = 1 - t;
+        return 3 * u * u * (c1 - p0) + 6 * u * t * (c2 - c1) + 3 * t * t * (p1 - c2);
+    }
+    // The same piece seen in a mirror at x = 0.5, run the other way.
+    Cubic mirrored() const {
+        const auto flip = [](QPointF p) { return QPointF(1 - p.x(), p.y()); };
+        return {flip(p1), flip(c2), flip(c1), flip(p0)};
+    }
+};
+
+using Spine = QVector<Cubic>;
+
+constexpr double crest = mark::top + mark::halfWidth;      // centre line at the peaks
+constexpr double ground = 1 - mark::top - mark::halfWidth; // centre line on the bottom edge
+constexpr double archHalfWidth = 0.038;
+
+// Left half and its mirror image, run on from the valley bottom.
+Spine symmetric(const Spine& left) {
+    Spine whole = left;
+    for (auto piece = left.rbegin(); piece != left.rend(); ++piece)
+        whole.append(piece->mirrored());
+    return whole;
+}
+
+// The wave's centre line: up from the bottom edge at the left, over a peak, down into the
+// valley and the same again mirrored.
+Spine waveSpine() {
+    const QPointF foot(mark::halfWidth, 1 - mark::top); // the outer edge runs along x = 0
+    const QPointF peak(0.22, crest);
+    const QPointF leg(0.38, 0.72);
+    const QPointF valley(0.5, ground);
+    // Control arms long enough that the inner edge stays round at the peak and in the valley.
+    const Cubic rise{foot, QPointF(mark::halfWidth, 0.46), peak - QPointF(0.15, 0), peak};
+    const Cubic fall{peak, peak + QPointF(0.15, 0), QPointF(leg.x(), crest + 0.3), leg};
+    const Cubic dip{leg, leg + QPointF(0, 0.55 * (ground - leg.y())),
+                    valley - QPointF(0.55 * (valley.x() - leg.x()), 0), valley};
+    return symmetric({rise, fall, dip});
+}
+
+// The arch's centre line; its feet stand behind the wave's inner legs.
+Spine archSpine() {
+    const QPointF foot(0.385, 0.4);
+    const QPointF top(0.5, mark::top + archHalfWidth);
+    return symmetric({{foot, foot - QPointF(0, 0.17), top - QPointF(0.075, 0), top}});
+}
+
+// The outline of a spine widened to a band; curves are flattened at a fine scale because
+// Qt's flattening tolerance is absolute.
+QPainterPath bandAround(const Spine& spine, double halfWidth) {
+    constexpr double fine = 1000;
+    QPainterPath line(spine.front().p0 * fine);
+    for (const Cubic& piece : spine)
+        line.cubicTo(piece.c1 * fine, piece.c2 * fine, piece.p1 * fine);
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * halfWidth * fine);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return QTransform::fromScale(1 / fine, 1 / fine).map(stroker.createStroke(line).simplified());
+}
+
+// Points along a spine by distance from its start.
+class SpineWalk {
+public:
+    explicit SpineWalk(const Spine& pieces) : pieces_(pieces) {
+        double length = 0;
+        for (int p = 0; p < pieces_.size(); ++p) {
+            QPointF last = pieces_[p].p0;
+            for (int i = 0; i <= steps; ++i) {
+                const double t = double(i) / steps;
+                const QPointF next = pieces_[p].at(t);
+                length += QLineF(last, next).length();
+                last = next;
+                table_.append({p, t, length});
+            }
+        }
+    }
+
+    double length() const { return table_.back().length; }
+
+    // The point at a distance and the unit normal there, always on the same side of travel.
+    std::pair<QPointF, QPointF> at(double distance) const {
+        auto after = std::lower_bound(table_.begin(), table_.end(), distance,
+                                      [](const Step& step, double d) { return step.length < d; });
+        if (after == table_.end())
+            after = table_.end() - 1;
+        auto before = after == table_.begin() ? after : after - 1;
+        if (before->piece != after->piece)
+            before = after;
+        const double span = after->length - before->length;
+        const double f = span > 0 ? (distance - before->length) / span : 0;
+        const double t = before->t + (after->t - before->t) * f;
+        const Cubic& piece = pieces_[after->piece];
+        const QPointF slope = piece.slope(t);
+        const double norm = std::hypot(slope.x(), slope.y());
+        return {piece.at(t), QPointF(slope.y(), -slope.x()) / norm};
+    }
+
+private:
+    static constexpr int steps = 512;
+    struct Step {
+        int piece;
+        double t;
+        double length;
+    };
+    Spine pieces_;
+    QVector<Step> table_;
+};
+
+QVector<mark::Rung> makeRungs() {
+    const SpineWalk walk(waveSpine());
+    const double half = walk.length() / 2;
+    // Even steps along each half; the left half's last rung is the bottom of the valley.
+    constexpr int perSide = 255;
+    QVector<mark::Rung> rungs;
+    const auto add = [&](double distance, double s) {
+        const auto [point, normal] = walk.at(distance);
+        const QPointF centre = point - QPointF(0, mark::top);
+        rungs.append({s, centre + normal * mark::halfWidth, centre - normal * mark::halfWidth});
+    };
+    for (int i = 0; i < perSide; ++i) {
+        const double f = double(i) / (perSide - 1);
+        add(half * f, mark::valleyS * f);
+    }
+    for (int i = 1; i <= perSide; ++i) {
+        const double f = double(i) / perSide;
+        add(half * (1 + f), mark::valleyS + (1 - mark::valleyS) * f);
+    }
+    return rungs;
+}
+} // namespace
+
+double mark::Rung::halfLength() const {
+    return QLineF(a, b).length() / 2;
+}
+
+const QPainterPath& mark::wave() {
+    static const QPainterPath path = bandAround(waveSpine(), halfWidth);
+    return path;
+}
+
+const QPainterPath& mark::arch() {
+    static const QPainterPath path = bandAround(archSpine(), archHalfWidth);
+    return path;
+}
+
+const QVector<mark::Rung>& mark::rungs() {
+    static const QVector<Rung> table = makeRungs();
+    return table;
+}
+
+void paintMark(QPainter& painter, const QRectF& rect, const QColor& wave, const QColor& arch) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.topLeft());
+    painter.scale(rect.width(), rect.height());
+    painter.fillPath(mark::arch(), arch);
+    painter.fillPath(mark::wave(), wave);
+    painter.restore();
+}
+
+TwoToneView::Tones TwoToneView::paintedTones() {
+    painted_ = tones();
+    return painted_;
+}
+
+void TwoToneView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        if (tones() != painted_)
+            update();
+        return;
+    }
+    QWidget::changeEvent(event);
+}
+
+SuiteMarkIcon::SuiteMarkIcon(int size, QWidget* parent) : TwoToneView(parent) {
+    setFixedSize(size, size);
+}
+
+TwoToneView::Tones SuiteMarkIcon::tones() const {
+    const SuiteColors c = suiteColors(isDarkPalette(palette()));
+    return {c.primary, withAlpha(c.onSurface, 0.25)};
+}
+
+void SuiteMarkIcon::paintEvent(QPaintEvent*) {
+    const auto [wave, arch] = paintedTones();
+    QPainter painter(this);
+    paintMark(painter, rect(), wave, arch);
+}
+
+QIcon suiteAppIcon() {
+    const SuiteColors c = suiteColors(false);
+    QIcon icon;
+    for (int size : {16, 32, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile = QRectF(0, 0, size, size).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(c.outline, 1));
+        painter.setBrush(c.window);
+        painter.drawRoundedRect(tile, size * 0.22, size * 0.22);
+        const double inset = size * 0.16;
+        paintMark(painter, tile.adjusted(inset, inset, -inset, -inset), c.primary,
+                  withAlpha(c.onSurface, 0.25));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
