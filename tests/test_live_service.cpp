@@ -1,0 +1,91 @@
+#include "app_state.h"
+#include "screens/main_screen.h"
+#include "support/fake_worker.h"
+#include "support/find.h"
+#include "support/wait.h"
+#include "views/common.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+// AppState against a real demo service, started under a private HOME that survives restarts.
+struct Live {
+    QProcessEnvironment environment;
+    std::unique_ptr<AppState> app;
+    explicit Live(const QString& home) {
+        environment.insert("HOME", home);
+        environment.insert("VQTESSIL_WORKER_CMD", QStringLiteral(DEMO_SERVICE));
+        AppStateSetup setup;
+        setup.environment = environment;
+        setup.preferences = std::make_shared<MemoryPreferences>();
+        setup.log = [](const QString&) {};
+        app = std::make_unique<AppState>(setup);
+        app->init();
+        QTRY_VERIFY_WITH_TIMEOUT(app->status().has_value(), 15000);
+    }
+    ~Live() { awaitTask(app->quitEverything()); }
+};
+
+QDialog* openDialog(const QString& id) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == id && widget->isVisible())
+            return static_cast<QDialog*>(widget);
+    return nullptr;
+}
+} // namespace
+
+class TestLiveService : public QObject {
+    Q_OBJECT
+private slots:
+    void controlModeThroughTheScreen() {
+        QTemporaryDir home;
+        Live live(home.path());
+        // The demo board needs setup before it may arm.
+        auto setup =
+            live.app->client()->bootstrap("Grace", "sim", QJsonObject{{"blocks", QJsonArray()}});
+        awaitTask(std::move(setup));
+        awaitTask(live.app->refresh());
+        MainScreen screen(*live.app);
+        QTRY_VERIFY(control<QPushButton>(&screen, "arm")->isEnabled());
+        control<QPushButton>(&screen, "arm")->click();
+        QDialog* dialog = openDialog("arm-dialog");
+        QVERIFY(dialog);
+        control<QPushButton>(dialog, "arm-confirm")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(control<InfoCard>(&screen, "mode-card")->titleLabel()->text(),
+                                  QString("Control Mode"), 5000);
+        QVERIFY(control<QLabel>(&screen, "apply-remaining")->text().startsWith("Control Mode · 1"));
+        control<QPushButton>(&screen, "disarm")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(control<InfoCard>(&screen, "mode-card")->titleLabel()->text(),
+                                  QString("Safe Mode"), 5000);
+    }
+
+    void savedScheduleSurvivesARestart() {
+        QTemporaryDir home;
+        const QJsonObject block{
+            {"day", "sun"}, {"start", "09:30"}, {"end", "11:00"}, {"label", "Service"}};
+        {
+            Live live(home.path());
+            auto saved = live.app->saveSchedule(QJsonObject{
+                {"blocks", QJsonArray{block}}, {"pre_roll_min", 45}, {"post_roll_min", 20}});
+            QVERIFY(awaitTask(std::move(saved)));
+        }
+        Live again(home.path());
+        auto loaded = again.app->getSchedule();
+        const std::optional<QJsonObject> schedule = awaitTask(std::move(loaded));
+        QVERIFY(schedule);
+        const QJsonObject first = schedule->value("blocks").toArray().first().toObject();
+        QCOMPARE(first.value("start").toString(), QString("09:30"));
+        QCOMPARE(schedule->value("pre_roll_min").toInt(), 45);
+    }
+};
+
+QTEST_MAIN(TestLiveService)
+#include "test_live_service.moc"
