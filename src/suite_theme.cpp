@@ -299,6 +299,9 @@ QLabel#notice {
 #banner-strip, #banner-strip QLabel { color: $(onSecondaryContainer); }
 QLabel#banner-strip { padding: 8px 12px; }
 #resident-hint { background: $(surfaceContainerHighest); border-radius: 8px; }
+QLabel[tone="error"] { color: $(error); }
+QLabel[tone="warn"] { color: #E0A33E; }
+QLabel[tone="good"] { color: #3FB77E; }
 QFrame[panel="error"] { background: $(error); border-radius: 12px; }
 QFrame[panel="error"] QLabel { color: $(onError); }
 QFrame[panel="error"] QPushButton {

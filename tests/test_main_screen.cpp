@@ -188,6 +188,11 @@ private slots:
         QCOMPARE(s.text("status-line"), QString("Status: Offline"));
         QCOMPARE(s.text("console-line"), QString("Still connecting…")); // the summary's line
         QCOMPARE(s.text("cloud-line"), QString("Tessil isn't signed in to the cloud yet"));
+        QCOMPARE(s.find<QLabel>("cloud-line")->property("tone").toString(), QString("error"));
+        QCOMPARE(s.find<QLabel>("status-line")->property("tone").toString(), QString("error"));
+        const auto lines = s.screen->findChildren<QLabel*>("console-line");
+        QVERIFY(std::any_of(lines.begin(), lines.end(),
+                            [](QLabel* l) { return l->property("tone").toString() == "warn"; }));
     }
 
     void ratingAndResidentHint() {

@@ -240,10 +240,6 @@ QWidget* MainScreen::_topBar() {
     return bar;
 }
 
-QColor MainScreen::_errorColor() const {
-    return {0xB3, 0x26, 0x1E};
-}
-
 void MainScreen::_rebuild() {
     const std::optional<TessilStatus>& status = state_.status();
     const bool armed = status && status->armed();
@@ -262,7 +258,7 @@ void MainScreen::_rebuild() {
     setShown(demoNote_, demo && !status->needsSetup());
     banner_->present(state_.message(), state_.messageDetails());
     setShown(residentHint_, state_.residentHintShown());
-    statusCard_->present(*status, QDateTime::currentDateTime(), _errorColor());
+    statusCard_->present(*status, QDateTime::currentDateTime());
     setShown(warnings_, !demo && isTrue(status->config(), "cloud"));
     setTextIfChanged(warningsLine_,
                      QStringLiteral("Warnings go to %1").arg(state_.warningsTo(*status)));

@@ -39,7 +39,6 @@ private:
     QCoro::Task<> _changeWarnings(TessilStatus status);
     QWidget* _topBar();
     QWidget* _place(const QString& objectName);
-    QColor _errorColor() const;
 
     AppState& state_;
     QLabel* glyph_;

@@ -6,12 +6,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-QString colored(const QColor& color) {
-    return QStringLiteral("color: %1;").arg(color.name());
-}
-} // namespace
-
 StatusCard::StatusCard(std::function<void()> onLongPress, QWidget* parent)
     : InfoCard("status-card", QStringLiteral("Status"), new QWidget, new QLabel, nullptr, parent) {
     version_ = static_cast<QLabel*>(trailing());
@@ -51,8 +45,7 @@ StatusCard::StatusCard(std::function<void()> onLongPress, QWidget* parent)
     column->addWidget(problems_);
 }
 
-void StatusCard::present(const TessilStatus& status, const QDateTime& now,
-                         const QColor& errorColor) {
+void StatusCard::present(const TessilStatus& status, const QDateTime& now) {
     const StatusSummary summary = StatusSummary::of(status);
     const bool online = summary.allGood;
     setTextIfChanged(version_, QStringLiteral("v") + status.version());
@@ -63,9 +56,7 @@ void StatusCard::present(const TessilStatus& status, const QDateTime& now,
                                           .arg(sinceText(*status.onlineSince(), now))
                                     : QStringLiteral("Status: Online");
     setTextIfChanged(line_, text);
-    const QString lineStyle = colored(online ? tone::good : errorColor);
-    if (line_->styleSheet() != lineStyle)
-        line_->setStyleSheet(lineStyle);
+    setTone(line_, online ? "good" : "error");
     setTextIfChanged(console_, status.consoleLabel());
     setShown(console_, online);
     setShown(problems_, !online);
@@ -81,9 +72,9 @@ void StatusCard::present(const TessilStatus& status, const QDateTime& now,
         label->setObjectName(statusLine.id);
         label->setProperty("role", "small");
         label->setWordWrap(true);
-        label->setStyleSheet(colored(statusLine.tone == StatusTone::bad    ? errorColor
-                                     : statusLine.tone == StatusTone::warn ? tone::warn
-                                                                           : tone::good));
+        setTone(label, statusLine.tone == StatusTone::bad    ? "error"
+                       : statusLine.tone == StatusTone::warn ? "warn"
+                                                             : "good");
         problemLines_->addWidget(label);
     }
 }

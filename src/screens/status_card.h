@@ -15,7 +15,7 @@ class StatusCard : public InfoCard {
     Q_OBJECT
 public:
     StatusCard(std::function<void()> onLongPress, QWidget* parent = nullptr);
-    void present(const TessilStatus& status, const QDateTime& now, const QColor& errorColor);
+    void present(const TessilStatus& status, const QDateTime& now);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

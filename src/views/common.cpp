@@ -2,12 +2,21 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
 void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text)
         label->setText(text);
+}
+
+void setTone(QLabel* label, const char* tone) {
+    if (label->property("tone").toString() == QLatin1String(tone))
+        return;
+    label->setProperty("tone", tone);
+    label->style()->unpolish(label);
+    label->style()->polish(label);
 }
 
 void setShown(QWidget* widget, bool shown) {

@@ -7,15 +7,16 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
-// Colours that carry meaning on the operator screens.
+// The status dot's colours: green when on, red when off.
 namespace tone {
-inline const QColor good{0x3F, 0xB7, 0x7E}; // online and good
-inline const QColor warn{0xE0, 0xA3, 0x3E}; // a warning
-inline const QColor off{0xD6, 0x45, 0x45};  // the status dot when off
+inline const QColor good{0x3F, 0xB7, 0x7E};
+inline const QColor off{0xD6, 0x45, 0x45};
 } // namespace tone
 
 // Sets a label's text only when it differs, so an unchanged poll repaints nothing.
 void setTextIfChanged(QLabel* label, const QString& text);
+// Colours a label's text by meaning ("good", "warn" or "error"); the theme holds the colours.
+void setTone(QLabel* label, const char* tone);
 // Shows or hides only when that changes.
 void setShown(QWidget* widget, bool shown);
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-const QColor errorColour{0xB3, 0x26, 0x1E};
 const QString timeHint = QStringLiteral("e.g. 9:30 AM");
 
 // Children laid out left to right, wrapping onto further lines when the width runs out.
@@ -125,10 +124,7 @@ QLabel* smallLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 void showAsError(QLabel* label) {
-    label->setProperty("tone", "error");
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, errorColour);
-    label->setPalette(palette);
+    setTone(label, "error");
 }
 
 namespace {
