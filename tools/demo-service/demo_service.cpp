@@ -40,6 +40,8 @@ DemoService::DemoService(const ServiceOptions& options, Clock& clock)
                                 : QStringLiteral("stopping on SIGTERM"),
                0);
       }) {
+    if (options.setUp && setup_.needsSetup())
+        setup_.setUpDemoChurch();
     catalog_.addRoutes(router_);
     console_.addRoutes(router_);
     schedule_.addRoutes(router_);

@@ -80,6 +80,9 @@ ServiceOptions parseOptions(const QStringList& arguments) {
     parser.addOptions({config, port, withParent});
     const Switch termsBump(parser, "terms-bump",
                            "Offer a newer version of the terms, so accepted terms go stale.");
+    const Switch setUp(parser, "set-up",
+                       "Start already set up (a demo church on the demo board, a Sunday "
+                       "service) unless the state says otherwise.");
     const Switch ttl(parser, "apply-ttl-s", "Length of Control Mode in seconds (default 900).",
                      "S");
     const Switch exitAfter(parser, "exit-after", "Fault: exit this long after starting.", "MS");
@@ -121,6 +124,7 @@ ServiceOptions parseOptions(const QStringList& arguments) {
     options.controlPort = quint16(controlPort);
     options.exitWithParent = parser.isSet(withParent);
     options.termsBump = termsBump.flag(parser);
+    options.setUp = setUp.flag(parser);
     if (ttl.isSet(parser))
         options.applyTtlS = ttl.number(parser, 1, 24 * 3600);
     if (exitAfter.isSet(parser))

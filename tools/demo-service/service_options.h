@@ -15,6 +15,7 @@ struct ServiceOptions {
     quint16 controlPort = 0;
     bool exitWithParent = false;
     bool termsBump = false;
+    bool setUp = false; // start as a church already set up on the demo board
     int applyTtlS = 900;
 
     std::optional<milliseconds> exitAfter;

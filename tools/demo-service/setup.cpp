@@ -8,6 +8,7 @@
 #include "schedule_store.h"
 #include "service_log.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace {
@@ -100,6 +101,15 @@ QJsonObject Setup::bootstrap(const QJsonObject& body) {
             {"campus", campus},
             {"console", console_.console()},
             {"connection", connection}};
+}
+
+void Setup::setUpDemoChurch() {
+    const QJsonObject sunday{
+        {"day", "sun"}, {"start", "09:00"}, {"end", "12:00"}, {"label", "Service"}};
+    bootstrap({{"campus_name", "Grace Demo Church"},
+               {"console", "sim"},
+               {"accept_terms", true},
+               {"schedule", QJsonObject{{"blocks", QJsonArray{sunday}}}}});
 }
 
 bool Setup::needsSetup() const {

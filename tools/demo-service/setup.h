@@ -19,6 +19,8 @@ public:
     void addRoutes(Router& router);
 
     bool needsSetup() const;
+    // What the first run would set up: a demo church on the demo board with a Sunday service.
+    void setUpDemoChurch();
     QJsonObject campus() const; // "campus_name", "campus_slug", "device_name" once set up
     int termsVersion() const { return termsVersion_; }
     bool termsCurrent() const;

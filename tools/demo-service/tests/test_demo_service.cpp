@@ -122,6 +122,7 @@ private slots:
     void checksTheTokenOnEveryRequest_data();
     void checksTheTokenOnEveryRequest();
     void freshBoardNeedsSetupAndRefusesControlMode();
+    void startsSetUpWhenAsked();
     void errorRepliesFollowTheProtocol_data();
     void errorRepliesFollowTheProtocol();
     void setupAndControlModeSurviveARestart();
@@ -193,6 +194,18 @@ void TestDemoService::freshBoardNeedsSetupAndRefusesControlMode() {
     QCOMPARE(arm.status, 403);
     QCOMPARE(arm.json().value("refused"), QJsonValue(true));
     QVERIFY(!arm.json().value("reason").toString().isEmpty());
+}
+
+void TestDemoService::startsSetUpWhenAsked() {
+    QTemporaryDir home;
+    ServiceRun run(home.path());
+    run.start({"--set-up"});
+    run.readAnnouncement();
+    const QJsonObject status = run.get("/status");
+    QCOMPARE(status.value("needs_setup"), QJsonValue(false));
+    QCOMPARE(status.value("terms_current"), QJsonValue(true));
+    QCOMPARE(status["schedule"]["blocks"].toArray().size(), 1);
+    QCOMPARE(run.call("POST", "/arm", {{"by", "test"}}).status, 200);
 }
 
 void TestDemoService::errorRepliesFollowTheProtocol_data() {
