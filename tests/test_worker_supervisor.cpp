@@ -105,7 +105,8 @@ private slots:
         WorkerSupervisor supervisor(
             [&]() -> QCoro::Task<bool> {
                 ++runs;
-                co_await clock.sleep(1s);
+                auto wait = clock.sleep(1s);
+                co_await std::move(wait);
                 co_return true;
             },
             clock);

@@ -29,7 +29,8 @@ public:
     bool settled() const { return announcement || failure; }
     void end();
 
-    // co_await run->until([&]{ return ...; }): resumes when settle() or end() makes it true.
+    // auto ready = run->until(condition); co_await std::move(ready); resumes when settle() or
+    // end() makes the condition true.
     auto until(std::function<bool()> ready) {
         struct Awaiter {
             WorkerRun* run;
