@@ -153,6 +153,8 @@ struct CloudRig {
         clock.settle();
         return *app;
     }
+    // Lets work that is due now end, so no coroutine is left waiting when the test is over.
+    ~CloudRig() { clock.settle(); }
 };
 } // namespace
 

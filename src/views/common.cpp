@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text)
@@ -83,13 +82,40 @@ void InfoCard::setTitle(const QString& title) {
     setTextIfChanged(title_, title);
 }
 
+namespace {
+// Resumes when the dialog finishes, or is destroyed unanswered (its window went away), so the
+// waiting coroutine always ends.
+struct DialogAnswer {
+    QPointer<QDialog> dialog;
+    int result = QDialog::Rejected;
+    std::coroutine_handle<> waiter;
+    QMetaObject::Connection finished, destroyed;
+
+    bool await_ready() const noexcept { return !dialog; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        waiter = handle;
+        finished = QObject::connect(dialog, &QDialog::finished, [this](int r) {
+            result = r;
+            resume();
+        });
+        destroyed = QObject::connect(dialog, &QObject::destroyed, [this] { resume(); });
+    }
+    int await_resume() const noexcept { return result; }
+    void resume() {
+        QObject::disconnect(finished);
+        QObject::disconnect(destroyed);
+        if (auto handle = std::exchange(waiter, nullptr))
+            handle.resume();
+    }
+};
+} // namespace
+
 QCoro::Task<int> showDialog(QPointer<QDialog> dialog) {
     if (!dialog)
         co_return QDialog::Rejected;
-    // Deleted only after the wait: the awaited signal is delivered queued, to the dialog.
     dialog->open();
-    auto finished = qCoro(dialog.data(), &QDialog::finished);
-    const int result = co_await std::move(finished);
+    DialogAnswer answer{dialog};
+    const int result = co_await answer;
     if (dialog)
         dialog->deleteLater();
     co_return result;

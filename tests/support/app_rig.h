@@ -17,6 +17,9 @@ struct Rig {
     QProcessEnvironment environment;
     std::unique_ptr<AppState> app;
 
+    // Lets work that is due now end, so no coroutine is left waiting when the test is over.
+    ~Rig() { clock.settle(); }
+
     AppState& build() {
         AppStateSetup setup;
         setup.clock = &clock;
