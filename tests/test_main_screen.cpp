@@ -111,6 +111,16 @@ private slots:
         QCOMPARE(s.rig.service().count("POST /arm"), 0);
     }
 
+    void screenGoingAwayWithTheDialogOpenSendsNothing() {
+        Screen s;
+        s.find<QPushButton>("arm")->click();
+        QVERIFY(openDialog("arm-dialog"));
+        s.screen.reset(); // the routing shows another screen
+        s.settle();
+        QVERIFY(!openDialog("arm-dialog"));
+        QCOMPARE(s.rig.service().count("POST /arm"), 0);
+    }
+
     void armIsEnabledOnlyWhenPossible_data() {
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("canApply");

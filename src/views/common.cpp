@@ -1,5 +1,6 @@
 #include "views/common.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyle>
@@ -87,6 +88,7 @@ namespace {
 // waiting coroutine always ends.
 struct DialogAnswer {
     QPointer<QDialog> dialog;
+    bool* gone; // set when the dialog was destroyed unanswered
     int result = QDialog::Rejected;
     std::coroutine_handle<> waiter;
     QMetaObject::Connection finished, destroyed;
@@ -98,7 +100,12 @@ struct DialogAnswer {
             result = r;
             resume();
         });
-        destroyed = QObject::connect(dialog, &QObject::destroyed, [this] { resume(); });
+        // Resumed from the event loop: the dialog's owners may be mid-destruction right now.
+        destroyed = QObject::connect(dialog, &QObject::destroyed, [this] {
+            *gone = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [this] { resume(); }, Qt::QueuedConnection);
+        });
     }
     int await_resume() const noexcept { return result; }
     void resume() {
@@ -114,9 +121,10 @@ QCoro::Task<int> showDialog(QPointer<QDialog> dialog) {
     if (!dialog)
         co_return QDialog::Rejected;
     dialog->open();
-    DialogAnswer answer{dialog};
+    bool gone = false;
+    DialogAnswer answer{dialog, &gone};
     const int result = co_await answer;
-    if (dialog)
+    if (!gone)
         dialog->deleteLater();
     co_return result;
 }
