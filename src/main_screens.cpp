@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,33 @@ QLabel* selectable(const QString& objectName, QWidget* parent) {
 void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text)
         label->setText(text);
+}
+
+// Small line icons in the theme's primary colour, drawn rather than taken from the platform
+// style so they match the rest of the screen.
+QIcon lineIcon(const QWidget* widget, const std::function<void(QPainter&)>& draw) {
+    QPixmap pixmap(QSize(32, 32));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(suiteColors(isDarkPalette(widget->palette())).primary, 3, Qt::SolidLine,
+                        Qt::RoundCap, Qt::RoundJoin));
+    draw(painter);
+    return QIcon(pixmap);
+}
+
+QIcon chevronIcon(const QWidget* widget, bool up) {
+    return lineIcon(widget, [up](QPainter& p) {
+        const int tip = up ? 11 : 21, ends = up ? 21 : 11;
+        p.drawPolyline(QPolygon({{8, ends}, {16, tip}, {24, ends}}));
+    });
+}
+
+QIcon copyIcon(const QWidget* widget) {
+    return lineIcon(widget, [](QPainter& p) {
+        p.drawRoundedRect(QRectF(11, 11, 14, 16), 3, 3);
+        p.drawPolyline(QPolygon({{7, 21}, {7, 7}, {19, 7}}));
+    });
 }
 } // namespace
 
@@ -129,8 +157,7 @@ FatalScreen::FatalScreen(std::function<void()> retry, QWidget* parent) : QWidget
     raw_->setFrameShape(QFrame::StyledPanel);
     raw_->setMargin(10);
     rawColumn->addWidget(raw_);
-    auto* copy = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon),
-                                 QStringLiteral("Copy details"), rawBox_);
+    auto* copy = new QPushButton(copyIcon(this), QStringLiteral("Copy details"), rawBox_);
     copy->setObjectName("fatal-copy");
     copy->setProperty("kind", "outlined");
     connect(copy, &QPushButton::clicked, this, &FatalScreen::_copyDetails);
@@ -161,7 +188,7 @@ void FatalScreen::present(const Inputs& inputs) {
 void FatalScreen::_setShowDetails(bool show) {
     showDetails_ = show;
     details_->setText(show ? QStringLiteral("Hide details") : QStringLiteral("See details"));
-    details_->setIcon(style()->standardIcon(show ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
+    details_->setIcon(chevronIcon(this, show));
     rawBox_->setVisible(show);
 }
 

@@ -90,8 +90,8 @@ struct DialogAnswer {
     QPointer<QDialog> dialog;
     bool* gone; // set when the dialog was destroyed unanswered
     int result = QDialog::Rejected;
-    std::coroutine_handle<> waiter;
-    QMetaObject::Connection finished, destroyed;
+    std::coroutine_handle<> waiter{};
+    QMetaObject::Connection finished{}, destroyed{};
 
     bool await_ready() const noexcept { return !dialog; }
     void await_suspend(std::coroutine_handle<> handle) {
