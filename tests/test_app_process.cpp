@@ -42,16 +42,19 @@ private slots:
         QVERIFY(!token.isEmpty());
 
         QFile log(home.filePath("state/Tessil/app.log"));
-        QTRY_VERIFY_WITH_TIMEOUT(log.exists() && log.size() > 0, 10000);
-        QTest::qWait(2500); // a few polls
+        auto logText = [&log] {
+            log.close();
+            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        };
+        // The service's own lines reach the log once Tessil has read its announcement.
+        QTRY_VERIFY_WITH_TIMEOUT(logText().contains("[worker] wrote the control file"), 10000);
         ::kill(pid_t(app.processId()), signal);
         QVERIFY(app.waitForFinished(15000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!control.exists(), 5000); // the service ended cleanly too
 
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString lines = QString::fromUtf8(log.readAll());
+        const QString lines = logText();
         QVERIFY(lines.contains("spawning worker: " DEMO_SERVICE));
         QVERIFY(lines.contains("(stopped by the app)"));
         QVERIFY(!lines.contains(token));

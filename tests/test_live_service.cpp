@@ -20,9 +20,9 @@ namespace {
 struct Live {
     QProcessEnvironment environment;
     std::unique_ptr<AppState> app;
-    explicit Live(const QString& home) {
+    explicit Live(const QString& home, const QString& serviceOptions = {}) {
         environment.insert("HOME", home);
-        environment.insert("VQTESSIL_WORKER_CMD", QStringLiteral(DEMO_SERVICE));
+        environment.insert("VQTESSIL_WORKER_CMD", QStringLiteral(DEMO_SERVICE) + serviceOptions);
         AppStateSetup setup;
         setup.environment = environment;
         setup.preferences = std::make_shared<MemoryPreferences>();
@@ -40,6 +40,19 @@ QDialog* openDialog(const QString& id) {
             return static_cast<QDialog*>(widget);
     return nullptr;
 }
+
+QString modeTitle(MainScreen& screen) {
+    return control<InfoCard>(&screen, "mode-card")->titleLabel()->text();
+}
+
+void armThroughTheScreen(MainScreen& screen) {
+    QTRY_VERIFY(control<QPushButton>(&screen, "arm")->isEnabled());
+    control<QPushButton>(&screen, "arm")->click();
+    QDialog* dialog = openDialog("arm-dialog");
+    QVERIFY(dialog);
+    control<QPushButton>(dialog, "arm-confirm")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(modeTitle(screen), QString("Control Mode"), 5000);
+}
 } // namespace
 
 class TestLiveService : public QObject {
@@ -47,24 +60,37 @@ class TestLiveService : public QObject {
 private slots:
     void controlModeThroughTheScreen() {
         QTemporaryDir home;
-        Live live(home.path());
-        // The demo board needs setup before it may arm.
-        auto setup =
-            live.app->client()->bootstrap("Grace", "sim", QJsonObject{{"blocks", QJsonArray()}});
-        awaitTask(std::move(setup));
-        awaitTask(live.app->refresh());
+        Live live(home.path(), " --set-up"); // arming needs a church that is set up
         MainScreen screen(*live.app);
-        QTRY_VERIFY(control<QPushButton>(&screen, "arm")->isEnabled());
-        control<QPushButton>(&screen, "arm")->click();
-        QDialog* dialog = openDialog("arm-dialog");
-        QVERIFY(dialog);
-        control<QPushButton>(dialog, "arm-confirm")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(control<InfoCard>(&screen, "mode-card")->titleLabel()->text(),
-                                  QString("Control Mode"), 5000);
+        armThroughTheScreen(screen);
         QVERIFY(control<QLabel>(&screen, "apply-remaining")->text().startsWith("Control Mode · 1"));
         control<QPushButton>(&screen, "disarm")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(control<InfoCard>(&screen, "mode-card")->titleLabel()->text(),
-                                  QString("Safe Mode"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(modeTitle(screen), QString("Safe Mode"), 5000);
+    }
+
+    void controlModeEndsByItself() {
+        QTemporaryDir home;
+        Live live(home.path(), " --set-up --apply-ttl-s 2");
+        MainScreen screen(*live.app);
+        armThroughTheScreen(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(modeTitle(screen), QString("Safe Mode"), 8000);
+        QVERIFY(control<QPushButton>(&screen, "arm")->isVisibleTo(&screen));
+    }
+
+    void readinessFixRunsAndSaysItsOutcome() {
+        QTemporaryDir home;
+        Live live(home.path(), " --set-up");                  // with a Sunday service to wake for
+        awaitTask(live.app->chooseBoard("ip:192.168.1.201")); // made up; not the demo board
+        MainScreen screen(*live.app);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            screen.findChild<QPushButton*>("fix-hardware_wake") &&
+                screen.findChild<QPushButton*>("fix-hardware_wake")->isVisibleTo(&screen),
+            8000);
+        control<QPushButton>(&screen, "fix-hardware_wake")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            control<QLabel>(&screen, "banner")->text(),
+            QString("Wake times set — this Mac will wake before each service."), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.findChild<QPushButton*>("fix-hardware_wake"), 8000);
     }
 
     void savedScheduleSurvivesARestart() {

@@ -107,19 +107,16 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(0);
+    // The layout's spacing skips hidden items, so a hidden card leaves no gap behind.
+    column->setSpacing(gap);
     scroll->setWidget(page);
     body_->addWidget(scroll);
 
-    auto add = [column](QWidget* widget, int after = gap) {
-        column->addWidget(widget);
-        column->addSpacing(after);
-    };
-    add(_place("terms-place"), 0);
+    auto add = [column](QWidget* widget) { column->addWidget(widget); };
+    add(_place("terms-place"));
     readinessPlace_ = _place("readiness-place");
     static_cast<QVBoxLayout*>(readinessPlace_->layout())->setSpacing(gap);
-    readinessPlace_->layout()->setContentsMargins(0, 0, 0, gap);
-    add(readinessPlace_, 0);
+    add(readinessPlace_);
     demoNote_ = smallText("Demo board — for trying Tessil out. Nothing from it is kept.",
                           "demo-note", page);
     add(demoNote_);
@@ -139,15 +136,20 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     hintRow->addWidget(hintClose, 0, Qt::AlignTop);
     add(residentHint_);
 
+    // The warnings line sits right under the status card.
+    auto* statusBlock = new QWidget(page);
+    auto* statusColumn = new QVBoxLayout(statusBlock);
+    statusColumn->setContentsMargins(0, 0, 0, 0);
+    statusColumn->setSpacing(0);
     statusCard_ = new StatusCard(
         [this] {
             state_.toggleDevMode();
             _load();
         },
-        page);
-    add(statusCard_, 0);
+        statusBlock);
+    statusColumn->addWidget(statusCard_);
 
-    warnings_ = new QWidget(page);
+    warnings_ = new QWidget(statusBlock);
     auto* warningsRow = new QHBoxLayout(warnings_);
     warningsRow->setContentsMargins(4, 6, 0, 0);
     warningsRow->setSpacing(0);
@@ -169,8 +171,8 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     warningsRow->addWidget(smallText(" · ", "warnings-dot", warnings_));
     warningsRow->addWidget(warningsChange_);
     warningsRow->addStretch(1);
-    add(warnings_, 0);
-    column->addSpacing(gap);
+    statusColumn->addWidget(warnings_);
+    add(statusBlock);
 
     rating_ = new RatingRow(page);
     connect(rating_, &RatingRow::rated, this,
@@ -188,7 +190,7 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     scheduleCard_ = new ScheduleCard(state_, page);
     add(scheduleCard_);
     add(_place("how-to-place"));
-    add(_place("settings-place"), 0);
+    add(_place("settings-place"));
     column->addStretch(1);
 
     connect(&state_, &AppState::changed, this, &MainScreen::_rebuild);
