@@ -373,6 +373,8 @@ void AppState::sayError(std::exception_ptr error) {
 }
 
 QCoro::Task<> AppState::quitEverything() {
+    if (std::exchange(quitting_, true))
+        co_return;
     supervisor_.stop();
     pollTimer_ = Timer();
     if (const std::shared_ptr<WorkerClient> client = client_) {

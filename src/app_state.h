@@ -210,6 +210,7 @@ private:
     std::optional<QString> messageDetails_;
     Timer messageTimer_;
     bool busy_ = false;
+    bool quitting_ = false; // a second close or signal must not cut the first quit short
     ThemeMode themeMode_ = ThemeMode::system;
     bool devMode_ = false;
     bool openByItself_ = true;
@@ -263,10 +264,16 @@ QCoro::Task<AppState::ActResult<Action>> AppState::_wrap(Action action, std::opt
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
-        sayError(failure);
-    else if (ok)
-        say(*ok);
+    try {
+        if (failure)
+            sayError(failure);
+        else if (ok)
+            say(*ok);
+    } catch (...) {
+        busy_ = false;
+        notify();
+        throw;
+    }
     busy_ = false;
     notify();
     if (refreshAfter)

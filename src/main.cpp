@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLocale>
 #include <QVBoxLayout>
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     const bool preview = isPreviewBuild(environment);
 
     QApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // the one locale
     application.setApplicationName(QStringLiteral("Tessil"));
     application.setOrganizationName(QStringLiteral("Velquor"));
     application.setWindowIcon(suiteAppIcon());

@@ -220,11 +220,12 @@ private slots:
     void quitAsksTheServiceAndGivesItUp() {
         Rig rig;
         AppState& app = rig.started();
-        bool quit = false;
-        app.onQuit = [&] { quit = true; };
+        int quits = 0;
+        app.onQuit = [&] { ++quits; };
         app.quitEverything();
+        app.quitEverything(); // a second close or signal while the first quit runs
         rig.clock.settle();
-        QVERIFY(quit);
+        QCOMPARE(quits, 1);
         QVERIFY(app.supervisor().stopped());
         QCOMPARE(rig.service().count("POST /quit"), 1);
         QCOMPARE(rig.worker->disposedWith.size(), 1);

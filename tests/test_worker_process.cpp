@@ -165,9 +165,12 @@ private slots:
         Scene scene;
         scene.workerCommand("--exit-before-announce 5");
         scene.fakeVqtessil("exec " DEMO_SERVICE " \"$@\"");
-        auto process = scene.process();
+        QList<int> exits;
+        auto process = scene.process([&](int code, milliseconds, QStringList) { exits << code; });
         auto client = awaitTask(process->connect());
         QVERIFY(scene.log.contains("worker exited (5) after 0 s"));
+        // The program did not cause that exit, so its owner hears of it.
+        QTRY_COMPARE(exits, QList<int>{5});
         QCOMPARE(scene.log.filter("spawning worker: vqtessil --config").size(), 1);
         awaitTask(process->dispose(client));
     }
@@ -175,13 +178,36 @@ private slots:
     void malformedAnnouncementFailsTheCandidate() {
         Scene scene;
         scene.workerCommand("--bad-announce");
-        auto process = scene.process();
+        int exits = 0;
+        auto process = scene.process([&](int, milliseconds, QStringList) { ++exits; });
         const QString failure = failureOf(*process);
         // The bare name comes last and is not on this PATH.
         QVERIFY2(failure.contains("Last error: could not start vqtessil"), qPrintable(failure));
         QTRY_VERIFY(
             !scene.log.filter(QRegularExpression(R"(^worker exited \(.*\(stopped by the app\)$)"))
                  .isEmpty());
+        QTest::qWait(100);  // longer than the exit drain
+        QCOMPARE(exits, 0); // given up by the program, so not news to its owner
+    }
+
+    void disposeWhileStartingEndsTheStartToo() {
+        Scene scene;
+        scene.workerCommand("--announce-after 4000");
+        auto process = scene.process();
+        bool startEnded = false;
+        auto start = [&]() -> QCoro::Task<> {
+            try {
+                co_await process->connect();
+            } catch (const TextError&) {
+            }
+            startEnded = true;
+        };
+        start();
+        QTRY_VERIFY(process->pid());
+        const qint64 pid = *process->pid();
+        awaitTask(process->dispose());
+        QVERIFY(!running(pid) || (QTest::qWait(200), !running(pid)));
+        QTRY_VERIFY(startEnded);
     }
 
     void killedServiceIsRestartedAndReported() {
@@ -217,9 +243,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!running(second), 3000);
     }
 
+    void quickExitsShowKeepsStopping_data() {
+        QTest::addColumn<QString>("flags");
+        QTest::newRow("after announcing") << "--exit-after 300 --exit-code 4";
+        QTest::newRow("before announcing") << "--exit-before-announce 4";
+    }
     void quickExitsShowKeepsStopping() {
+        QFETCH(QString, flags);
         Scene scene;
-        scene.workerCommand("--exit-after 300 --exit-code 4 --exit-line port-in-use");
+        scene.workerCommand(flags + " --exit-line port-in-use");
         AppStateSetup setup;
         setup.environment = scene.environment;
         setup.preferences = std::make_shared<MemoryPreferences>();
@@ -228,7 +260,7 @@ private slots:
         app.init();
         QTRY_VERIFY_WITH_TIMEOUT(app.fatal().has_value(), 15000);
         QVERIFY(app.fatal()->startsWith("Tessil keeps stopping right after it starts."));
-        QVERIFY2(app.fatalDetail()->contains("port-in-use"), qPrintable(*app.fatalDetail()));
+        QVERIFY2(app.fatalDetail()->contains("port-in-use"), qPrintable(scene.log.join("\n")));
         QCOMPARE(scene.log.filter("Tessil service stopped (exit 4 after 0 s); restarting").size(),
                  3);
         awaitTask(app.quitEverything());

@@ -20,7 +20,7 @@ private:
 class TessilError : public TextError {
 public:
     TessilError(QString message, int status)
-        : TextError(QStringLiteral("%1 (HTTP %2)").arg(message).arg(status)),
+        : TextError(QStringLiteral("%1 (HTTP %2)").arg(message, QString::number(status))),
           message_(std::move(message)), status_(status) {}
     QString message() const { return message_; }
     int status() const { return status_; }

@@ -32,6 +32,9 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
 QCoro::Task<HttpReply> httpExchange(std::shared_ptr<QNetworkAccessManager> network,
                                     QNetworkRequest request, QByteArray verb, QByteArray body,
                                     milliseconds limit, Clock& clock) {
+    // A redirect is the answer, not a new address to send our token or bearer to.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = verb == "GET" ? network->get(request) : network->post(request, body);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });

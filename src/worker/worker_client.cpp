@@ -216,12 +216,22 @@ QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
     co_return readReply(reply.status, reply.text);
 }
 
+namespace {
+// A lone number, string, true, false or null: valid JSON that QJsonDocument will not take
+// at the top level.
+bool isJsonScalar(const QString& text) {
+    QJsonParseError error;
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + text.toUtf8() + ']', &error);
+    return error.error == QJsonParseError::NoError && wrapped.array().size() == 1;
+}
+} // namespace
+
 QJsonObject HttpWorkerClient::readReply(int status, const QString& text) {
     QJsonObject document;
     if (!text.isEmpty()) {
         QJsonParseError error;
         const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError) {
+        if (error.error != QJsonParseError::NoError && !isJsonScalar(text)) {
             if (status < 400)
                 throw TessilError("worker sent an unreadable reply", status);
             document["error"] = QStringLiteral("worker error %1").arg(status);

@@ -50,6 +50,20 @@ void WorkerRun::end() {
     wake();
 }
 
+void WorkerRun::wake() {
+    QList<Waiter> due;
+    for (auto it = waiters_.begin(); it != waiters_.end();) {
+        if (it->ready()) {
+            due.append(*it);
+            it = waiters_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Waiter& waiter : due)
+        waiter.handle.resume();
+}
+
 WorkerProcess::WorkerProcess(ExitCallback onExit, SecretCallback addSecret, LogSink log,
                              QProcessEnvironment environment, Clock& clock,
                              milliseconds announceWait)
@@ -57,8 +71,10 @@ WorkerProcess::WorkerProcess(ExitCallback onExit, SecretCallback addSecret, LogS
       environment_(std::move(environment)), clock_(clock), announceWait_(announceWait) {}
 
 WorkerProcess::~WorkerProcess() {
-    *alive_ = false;
-    delete current_.data(); // a process of ours does not outlive us
+    if (WorkerRun* run = current_.data()) {
+        run->process.disconnect(); // its end, while it is killed below, is news to no one
+        delete run;                // a process of ours does not outlive us
+    }
 }
 
 QString WorkerProcess::failureText(const QString& lastError) {
@@ -238,8 +254,12 @@ void WorkerProcess::_watch(WorkerRun* run) {
     });
     QObject::connect(&run->process, &QProcess::finished, run,
                      [=, this](int code, QProcess::ExitStatus status) {
-                         if (!alive.expired())
+                         if (!alive.expired()) {
                              _exited(run, status == QProcess::NormalExit ? code : -1);
+                         } else { // its owner is gone; only a dispose may still wait for it
+                             run->end();
+                             run->deleteLater();
+                         }
                      });
     QObject::connect(&run->process, &QProcess::errorOccurred, run, [=](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
@@ -282,6 +302,14 @@ void WorkerProcess::_exited(WorkerRun* run, int code) {
              .arg(code)
              .arg(ranFor.count() / 1000)
              .arg(current_ == run ? QString() : QStringLiteral(" (stopped by the app)")));
+    // Decided before the failed wait below lets the start give the run up: an exit before
+    // announcing is not one the program caused, so it reaches the owner too.
+    const bool wasCurrent = current_ == run;
+    if (wasCurrent)
+        current_ = nullptr;
+    // Its error output is all read by now; the failed wait below may start the next
+    // candidate at once, which empties the tail.
+    const QStringList tail = stderrTail_;
     if (!run->announcement) {
         const std::optional<QString> last =
             run == latest_ ? lastNonBlank(stderrTail_) : std::nullopt;
@@ -289,22 +317,18 @@ void WorkerProcess::_exited(WorkerRun* run, int code) {
                                       .arg(code)
                                       .arg(last ? ": " + *last : QString()));
     }
-    // A run that failed to announce has just been given up by its start, so only exits the
-    // program did not cause reach the owner.
-    if (current_ == run) {
-        current_ = nullptr;
-        _reportExit(code, ranFor);
-    }
+    if (wasCurrent)
+        _reportExit(code, ranFor, tail);
     run->end();
     run->deleteLater();
 }
 
-QCoro::Task<> WorkerProcess::_reportExit(int code, milliseconds ranFor) {
+QCoro::Task<> WorkerProcess::_reportExit(int code, milliseconds ranFor, QStringList tail) {
     const std::weak_ptr<bool> alive = alive_;
-    auto drain = clock_.sleep(exitDrain); // the last error output may still be on its way
+    auto drain = clock_.sleep(exitDrain); // the owner hears of the exit a moment later
     co_await std::move(drain);
     if (!alive.expired())
-        onExit_(code, ranFor, stderrTail_);
+        onExit_(code, ranFor, tail);
 }
 
 void WorkerProcess::_giveUp(WorkerRun* run) {
@@ -321,6 +345,9 @@ QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
     if (!run)
         co_return;
     current_ = nullptr;
+    // Nothing of `this` is used after the quit request: a dispose that is not waited for may
+    // outlive this object, and still ends the process.
+    Clock& clock = clock_;
     if (client) {
         try {
             co_await client->quit(quitLimit);
@@ -330,10 +357,14 @@ QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
     }
     if (!run || run->ended)
         co_return;
-    _giveUp(run);
+    if (run->process.state() == QProcess::NotRunning) {
+        run->deleteLater();
+        co_return;
+    }
+    run->process.terminate();
     // Wait a little for it to go, so that a quitting program leaves no service behind.
     bool outOfPatience = false;
-    Timer patience = clock_.start(quitLimit, [run, &outOfPatience] {
+    Timer patience = clock.start(quitLimit, [run, &outOfPatience] {
         outOfPatience = true;
         if (run)
             run->wake();

@@ -30,24 +30,27 @@ public:
     void end();
 
     // auto ready = run->until(condition); co_await std::move(ready); resumes when settle() or
-    // end() makes the condition true.
+    // end() makes the condition true. Several coroutines may wait on one run (a start waiting
+    // for the announcement while dispose waits for the end).
     auto until(std::function<bool()> ready) {
         struct Awaiter {
             WorkerRun* run;
             std::function<bool()> ready;
             bool await_ready() const { return ready(); }
-            void await_suspend(std::coroutine_handle<> h) { run->waiter_ = h; }
+            void await_suspend(std::coroutine_handle<> h) { run->waiters_.append({h, ready}); }
             void await_resume() const noexcept {}
         };
         return Awaiter{this, std::move(ready)};
     }
-    void wake() {
-        if (auto waiter = std::exchange(waiter_, nullptr))
-            waiter.resume();
-    }
+    // Resumes the waiters whose condition now holds.
+    void wake();
 
 private:
-    std::coroutine_handle<> waiter_;
+    struct Waiter {
+        std::coroutine_handle<> handle;
+        std::function<bool()> ready;
+    };
+    QList<Waiter> waiters_;
 };
 
 // Finds the service: the environment's control URL and token first, then a running copy
@@ -96,7 +99,7 @@ private:
     void _readOutput(WorkerRun* run, bool all);
     void _readErrors(WorkerRun* run, bool all);
     void _exited(WorkerRun* run, int code);
-    QCoro::Task<> _reportExit(int code, milliseconds ranFor);
+    QCoro::Task<> _reportExit(int code, milliseconds ranFor, QStringList tail);
     void _giveUp(WorkerRun* run);
 
     ExitCallback onExit_;
