@@ -77,6 +77,10 @@ private slots:
             << 200 << QByteArray("application/json") << QByteArray() << "ok {}";
         QTest::newRow("array body")
             << 200 << QByteArray("application/json") << QByteArray("[1,2]") << "ok {}";
+        QTest::newRow("lone number")
+            << 200 << QByteArray("application/json") << QByteArray("5") << "ok {}";
+        QTest::newRow("lone string at 500") << 500 << QByteArray("application/json")
+                                            << QByteArray(R"("oops")") << "error 500: worker error";
         QTest::newRow("not json") << 200 << QByteArray("application/json") << QByteArray("<html>")
                                   << "error 200: worker sent an unreadable reply";
         QTest::newRow("html 500") << 500 << QByteArray("text/html") << QByteArray("<h1>oops</h1>")
@@ -117,6 +121,7 @@ private slots:
     void errorTextRepeatsTheStatus() {
         QCOMPARE(QString::fromUtf8(TessilError("worker error 500", 500).what()),
                  QString("worker error 500 (HTTP 500)"));
+        QCOMPARE(TessilError("bad %1 value", 409).text(), QString("bad %1 value (HTTP 409)"));
     }
 
     void transportFailures_data() {
