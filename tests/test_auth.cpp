@@ -258,11 +258,11 @@ private slots:
         QCOMPARE(port->email(), QString("pat@grace.example"));
         QCOMPARE(port->accessToken(), QString("at-123456"));
         QCOMPARE(secrets, QStringList({"at-123456", "rt-654321"}));
-        QCOMPARE(changes, 1);
+        QTRY_COMPARE(changes, 1); // from the event loop
         awaitTask(port->signOut());
         QVERIFY(!port->isSignedIn());
         QCOMPARE(port->accessToken(), std::nullopt);
-        QCOMPARE(changes, 2);
+        QTRY_COMPARE(changes, 2);
 
         const auto& requests = stub->requests();
         QCOMPARE(requests.size(), 3);
@@ -272,6 +272,7 @@ private slots:
         QCOMPARE(requests[1].body,
                  QByteArray(R"({"type":"email","email":"pat@grace.example","token":"123456"})"));
         QCOMPARE(requests[2].path, QByteArray("/auth/v1/logout"));
+        QCOMPARE(requests[2].query, QByteArray("scope=local"));
         QCOMPARE(requests[2].headers.value("authorization"), QByteArray("Bearer at-123456"));
         for (const auto& request : requests)
             QCOMPARE(request.headers.value("apikey"), QByteArray("anon-key-1"));

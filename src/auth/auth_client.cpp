@@ -98,7 +98,8 @@ QCoro::Task<> AuthClient::signOut() {
     session_.reset();
     emit authStateChanged(AuthEvent::signedOut);
     try {
-        co_await _post(QStringLiteral("/logout"), QByteArray(), token);
+        // This computer's session only; the person stays signed in elsewhere.
+        co_await _post(QStringLiteral("/logout?scope=local"), QByteArray(), token);
     } catch (const AuthApiError& error) {
         if (!sessionGone(error))
             throw;

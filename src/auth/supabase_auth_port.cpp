@@ -74,10 +74,15 @@ SupabaseAuthPort::~SupabaseAuthPort() {
 
 QCoro::Task<> SupabaseAuthPort::init() {
     if (!subscription_)
-        subscription_ = QObject::connect(client_.get(), &AuthClient::authStateChanged, [this] {
-            if (const ChangeListener listener = listener_)
-                listener();
-        });
+        // Queued: the listener runs from the event loop, after the sign-in or sign-out step
+        // that caused it has finished.
+        subscription_ = QObject::connect(
+            client_.get(), &AuthClient::authStateChanged, &events_,
+            [this] {
+                if (const ChangeListener listener = listener_)
+                    listener();
+            },
+            Qt::QueuedConnection);
     co_return;
 }
 

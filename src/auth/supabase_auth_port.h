@@ -29,5 +29,6 @@ public:
 private:
     std::shared_ptr<AuthClient> client_;
     QMetaObject::Connection subscription_;
+    QObject events_; // receives the auth-state events; what is still queued dies with it
     ChangeListener listener_;
 };

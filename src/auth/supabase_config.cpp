@@ -8,11 +8,15 @@
 
 std::shared_ptr<AuthClient> SupabaseConfig::initialize(const CloudSettings& settings) {
     settings.check();
-    static std::shared_ptr<AuthClient> client;
-    if (!client)
+    // One auth client while anything holds it; its owners end it before the application ends.
+    static std::weak_ptr<AuthClient> shared;
+    std::shared_ptr<AuthClient> client = shared.lock();
+    if (!client) {
         client = std::make_shared<AuthClient>(
             settings.projectUrl, settings.anonKey,
             [](const QString& secret) { AppLog::instance().addSecret(secret); });
+        shared = client;
+    }
     return client;
 }
 

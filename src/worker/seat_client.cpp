@@ -84,7 +84,7 @@ QCoro::Task<QJsonObject> HttpSeatClient::call(QString action, QString token, Jso
 
 QJsonObject HttpSeatClient::readAnswer(int status, const QString& text) {
     QJsonObject answer;
-    if (!text.isEmpty()) {
+    if (!text.trimmed().isEmpty()) { // a blank body is an empty answer too
         QJsonParseError error;
         const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !parsed.isObject())

@@ -43,7 +43,10 @@ void HttpStub::serve(QTcpSocket* socket) {
         const QList<QByteArray> lines = buffer->left(end).split('\n');
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.method = first.value(0);
-        request.path = first.value(1);
+        const QByteArray target = first.value(1);
+        const qsizetype mark = target.indexOf('?');
+        request.path = mark < 0 ? target : target.left(mark);
+        request.query = mark < 0 ? QByteArray() : target.mid(mark + 1);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const int colon = lines[i].indexOf(':');
             if (colon > 0)

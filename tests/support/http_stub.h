@@ -23,7 +23,8 @@ public:
     };
     struct Request {
         QByteArray method;
-        QByteArray path;
+        QByteArray path;                      // without the query
+        QByteArray query;                     // after "?", if any
         QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };
