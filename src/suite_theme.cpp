@@ -168,6 +168,9 @@ QPushButton[kind="tonal"]:hover { background: $(tonalHover); }
 QPushButton[kind="tonal"]:pressed { background: $(tonalPressed); }
 QPushButton[kind="tonal"]:disabled { color: $(disabledContent); background: $(disabledContainer); }
 
+QPushButton[compact="true"] { min-height: 30px; border-radius: 15px; padding: 0 14px; }
+QFrame[panel="notice"] QPushButton[kind="tonal"] { background: $(card); }
+
 QPushButton[kind="outlined"] {
     color: $(primary); background: transparent; border: 1px solid $(fieldOutline);
     min-height: 38px; min-width: 0; padding: 0 19px;
@@ -299,6 +302,8 @@ QLabel#notice {
 #banner-strip, #banner-strip QLabel { color: $(onSecondaryContainer); }
 QLabel#banner-strip { padding: 8px 12px; }
 #resident-hint { background: $(surfaceContainerHighest); border-radius: 8px; }
+QLabel[role="small"] { font-size: $(smallSize); }
+QLabel[role="label-small"] { font-size: $(labelSmallSize); font-weight: 500; }
 QLabel[tone="error"] { color: $(error); }
 QLabel[tone="warn"] { color: #E0A33E; }
 QLabel[tone="good"] { color: #3FB77E; }
@@ -348,7 +353,14 @@ QString suiteStyleSheet(bool dark) {
     };
     const QColor quiet = c.onSurfaceVariant;
     const QColor off = withAlpha(c.onSurface, 0.38);
-    const std::pair<const char*, QString> images[] = {
+    // Type sizes relative to the body text, kept readable at the desktop's small body size.
+    const double body = QApplication::font().pointSizeF();
+    const auto points = [body](double share) {
+        return QString::number(body * share, 'f', 1) + QStringLiteral("pt");
+    };
+    const std::pair<const char*, QString> texts[] = {
+        {"smallSize", points(0.92)},
+        {"labelSmallSize", points(0.86)},
         {"arrowUp", arrowImage(true, quiet)},
         {"arrowDown", arrowImage(false, quiet)},
         {"arrowUpDisabled", arrowImage(true, off)},
@@ -365,8 +377,8 @@ QString suiteStyleSheet(bool dark) {
     QString sheet = QString::fromUtf8(sheetTemplate);
     for (const auto& [name, colour] : tokens)
         sheet.replace(QStringLiteral("$(%1)").arg(QLatin1String(name)), css(colour));
-    for (const auto& [name, path] : images)
-        sheet.replace(QStringLiteral("$(%1)").arg(QLatin1String(name)), path);
+    for (const auto& [name, text] : texts)
+        sheet.replace(QStringLiteral("$(%1)").arg(QLatin1String(name)), text);
     return sheet;
 }
 

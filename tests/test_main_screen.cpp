@@ -171,6 +171,20 @@ private slots:
         dialog->reject();
     }
 
+    void audioInputFixOpensItsDialog() {
+        Screen s;
+        auto fix = s.rig.app->fixReadiness(
+            ReadinessReason(QJsonObject{{"fix", QJsonObject{{"action", "audio_input"}}}}));
+        s.settle();
+        QDialog* dialog = openDialog("audio-input-dialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("Audio input"));
+        QVERIFY(!s.rig.app->audioInputRequested());
+        control<QPushButton>(dialog, "audio-input-close")->click();
+        s.settle();
+        QVERIFY(!openDialog("audio-input-dialog"));
+    }
+
     void bannerDetailsOpenForOneMessage() {
         Screen s;
         s.rig.app->say("Something went wrong. See details.",
@@ -182,6 +196,10 @@ private slots:
         QTest::mouseClick(strip, Qt::LeftButton);
         QVERIFY(details->isVisibleTo(s.screen.get()));
         QCOMPARE(details->text(), QString("worker error 500 (HTTP 500)"));
+        QTest::mouseClick(details, Qt::LeftButton); // a tap on the details themselves
+        QVERIFY(!details->isVisibleTo(s.screen.get()));
+        QTest::mouseClick(strip, Qt::LeftButton);
+        QVERIFY(details->isVisibleTo(s.screen.get()));
         QTest::mouseClick(strip, Qt::LeftButton);
         QVERIFY(!details->isVisibleTo(s.screen.get()));
         QTest::mouseClick(strip, Qt::LeftButton);

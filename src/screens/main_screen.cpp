@@ -49,6 +49,15 @@ QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWid
     return button;
 }
 
+QLabel* dialogHeading(const QString& title, QWidget* dialog) {
+    auto* heading = new QLabel(title, dialog);
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    return heading;
+}
+
 // A dialog with a text, Cancel, and one filled action.
 QDialog* questionDialog(QWidget* parent, const QString& objectName, const QString& title,
                         QWidget* content, const QString& action, const QString& actionName) {
@@ -58,12 +67,7 @@ QDialog* questionDialog(QWidget* parent, const QString& objectName, const QStrin
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
-    auto* heading = new QLabel(title, dialog);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.25);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    column->addWidget(heading);
+    column->addWidget(dialogHeading(title, dialog));
     column->addWidget(content);
     auto* buttons = new QDialogButtonBox(dialog);
     auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -250,10 +254,10 @@ void MainScreen::_rebuild() {
     if (glyph_->toolTip() != tip)
         glyph_->setToolTip(tip);
     setShown(devChip_, state_.devMode());
+    _serveRequests(status);
     body_->setCurrentIndex(status ? 1 : 0);
     if (!status)
         return;
-    _serveRequests(*status);
 
     _presentReadiness(*status);
     const bool demo = status->isDemoBoard();
@@ -314,15 +318,43 @@ void MainScreen::_scrollIntoView(QWidget* widget) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void MainScreen::_serveRequests(const TessilStatus& status) {
+void MainScreen::_serveRequests(const std::optional<TessilStatus>& status) {
     if (state_.scheduleFocusRequested()) {
         state_.clearScheduleFocusRequest();
         QTimer::singleShot(0, this, [this] { _scrollIntoView(scheduleCard_->editor()); });
     }
-    if (state_.armConfirmRequested() && status.ready() && !status.armed()) {
-        state_.clearArmConfirmRequest();
-        QTimer::singleShot(0, this, [this, status] { _confirmArm(status); });
+    if (state_.audioInputRequested()) {
+        state_.clearAudioInputRequest();
+        QTimer::singleShot(0, this, [this] { showAudioInputDialog(); });
     }
+    if (state_.armConfirmRequested() && status && status->ready() && !status->armed()) {
+        state_.clearArmConfirmRequest();
+        QTimer::singleShot(0, this, [this, status = *status] { _confirmArm(status); });
+    }
+}
+
+QCoro::Task<> MainScreen::showAudioInputDialog() {
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName("audio-input-dialog");
+    dialog->setWindowTitle(QStringLiteral("Audio input"));
+    dialog->setMinimumWidth(560);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(16);
+    column->addWidget(dialogHeading(QStringLiteral("Audio input"), dialog));
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(_place("audio-input-place")); // the audio input picker goes here
+    column->addWidget(scroll, 1);
+    auto* buttons = new QDialogButtonBox(dialog);
+    auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    close->setObjectName("audio-input-close");
+    close->setProperty("kind", "text");
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    auto shown = showDialog(dialog);
+    co_await std::move(shown);
 }
 
 QCoro::Task<> MainScreen::_load() {

@@ -31,12 +31,13 @@ public:
 
 private:
     void _rebuild();
-    void _serveRequests(const TessilStatus& status);
+    void _serveRequests(const std::optional<TessilStatus>& status);
     void _presentReadiness(const TessilStatus& status);
     void _scrollIntoView(QWidget* widget);
     QCoro::Task<> _load();
     QCoro::Task<> _confirmArm(TessilStatus status);
     QCoro::Task<> _changeWarnings(TessilStatus status);
+    QCoro::Task<> showAudioInputDialog();
     QWidget* _topBar();
     QWidget* _place(const QString& objectName);
 

@@ -20,6 +20,7 @@ MessageBanner::MessageBanner(QWidget* parent) : QFrame(parent) {
     details_->setObjectName("banner-details");
     details_->setWordWrap(true);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    details_->installEventFilter(this); // a tap on the details closes them; a drag selects
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     details_->setFont(mono);
@@ -47,6 +48,18 @@ void MessageBanner::_showDetails() {
 void MessageBanner::mousePressEvent(QMouseEvent* event) {
     if (!detailText_)
         return QFrame::mousePressEvent(event);
+    _toggleDetails();
+}
+
+bool MessageBanner::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == details_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        !details_->hasSelectedText())
+        _toggleDetails();
+    return QFrame::eventFilter(watched, event);
+}
+
+void MessageBanner::_toggleDetails() {
     detailsOpenFor_ = detailsOpenFor_ == message_ ? std::nullopt : std::optional(message_);
     _showDetails();
 }

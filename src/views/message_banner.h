@@ -15,9 +15,11 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _showDetails();
+    void _toggleDetails();
 
     QLabel* text_;
     QLabel* details_;

@@ -199,7 +199,7 @@ ReadinessNoticePanel::ReadinessNoticePanel(QWidget* parent)
     row->addWidget(icon(QStringLiteral("ℹ"), this));
     row->addWidget(text_, 1);
     open_->setProperty("compact", true);
-    open_->setProperty("tonal", true);
+    open_->setProperty("kind", "tonal");
     row->addWidget(open_, 0, Qt::AlignVCenter);
     dismiss_->setText(QStringLiteral("✕"));
     dismiss_->setToolTip(QStringLiteral("Dismiss"));

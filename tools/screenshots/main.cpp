@@ -71,8 +71,10 @@ QJsonObject status(bool armed) {
         {"notices",
          QJsonArray{QJsonObject{
              {"code", "firmware"},
-             {"text",
-              "Console firmware 5.10 is available. Update after the service, not before."}}}},
+             {"text", "Console firmware 5.10 is available. Update after the service, not before."},
+             {"fix", QJsonObject{{"action", "open_settings"},
+                                 {"label", "Release notes"},
+                                 {"url", "https://example.org/firmware"}}}}}},
         {"listening", "Listening to QL5 Dante, channels 1–2"}};
     return {{"state", "ready"},
             {"version", "1.4.0"},
