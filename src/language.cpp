@@ -110,6 +110,16 @@ QString agoText(const QDateTime& time, const QDateTime& now) {
     return QStringLiteral("%1 h ago").arg(hours);
 }
 
+QString connectionWhenLine(const ConnectionIdentity& connection, const QDateTime& now) {
+    QStringList parts;
+    if (const std::optional<QDateTime> first = connection.firstConnectedAt())
+        parts << QStringLiteral("connected ") + dateTimeText(*first);
+    if (const std::optional<QDateTime> last = connection.lastActiveAt())
+        parts << QStringLiteral("last used ") + agoText(*last, now);
+    return parts.isEmpty() ? QStringLiteral("not connected yet")
+                           : parts.join(QStringLiteral(" · "));
+}
+
 QString sinceText(const QDateTime& time, const QDateTime& now) {
     static const std::array<QString, 7> weekdays = {
         QStringLiteral("Monday"),   QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),

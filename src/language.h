@@ -3,6 +3,7 @@
 // The program's one voice: how errors, modes, the board and times are worded.
 
 #include "worker/models.h"
+#include "worker/records.h"
 
 #include <QDateTime>
 #include <QString>
@@ -31,3 +32,5 @@ QString dateTimeText(const QDateTime& time);
 QString agoText(const QDateTime& time, const QDateTime& now);
 // The clock today, weekday and clock this week, otherwise the date and clock.
 QString sinceText(const QDateTime& time, const QDateTime& now);
+// "connected Mar 5, 3:07 PM · last used 5 min ago", or "not connected yet".
+QString connectionWhenLine(const ConnectionIdentity& connection, const QDateTime& now);

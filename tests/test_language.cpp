@@ -172,6 +172,35 @@ private slots:
         QCOMPARE(::sinceText(time, now), expected);
     }
 
+    void connectionWhenLine_data() {
+        QTest::addColumn<QJsonObject>("connection");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("never used")
+            << QJsonObject{{"created_at", "2024-03-01T10:00:00Z"}} << "not connected yet";
+        QTest::newRow("connected, not used since")
+            << QJsonObject{{"first_connected_at", "2024-03-05T20:07:00Z"}}
+            << "connected Mar 5, 3:07 PM";
+        QTest::newRow("the later of use and initialisation")
+            << QJsonObject{{"first_connected_at", "2024-03-01T15:00:00+00:00"},
+                           {"last_used_at", "2024-03-05T21:00:00Z"},
+                           {"last_initialize_at", "2024-03-05 21:54:30.123456+00:00"}}
+            << "connected Mar 1, 10:00 AM · last used 5 min ago";
+        QTest::newRow("only a use")
+            << QJsonObject{{"last_used_at", "2024-03-05T19:00:00.5Z"}} << "last used 2 h ago";
+        QTest::newRow("times that are not times")
+            << QJsonObject{{"first_connected_at", 1709650000},
+                           {"last_used_at", "yesterday"},
+                           {"last_initialize_at", QJsonValue::Null}}
+            << "not connected yet";
+    }
+
+    void connectionWhenLine() {
+        QFETCH(QJsonObject, connection);
+        QFETCH(QString, expected);
+        const QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(22, 0), Qt::UTC).toLocalTime();
+        QCOMPARE(::connectionWhenLine(ConnectionIdentity(connection), now), expected);
+    }
+
     void humanizeError_data() {
         QTest::addColumn<std::exception_ptr>("error");
         QTest::addColumn<QString>("text");

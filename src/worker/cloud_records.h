@@ -2,6 +2,7 @@
 
 #include "worker/json_read.h"
 #include "worker/json_record.h"
+#include "worker/records.h"
 
 #include <optional>
 
@@ -44,8 +45,8 @@ public:
     }
 };
 
-// A personal connection as the cloud account lists it; its accessors come with the connections
-// screens.
-class SeatConnection : public JsonRecord {
-    using JsonRecord::JsonRecord;
+// A personal connection as the cloud account lists it; its other accessors come with the
+// connections screens.
+class SeatConnection : public ConnectionIdentity {
+    using ConnectionIdentity::ConnectionIdentity;
 };

@@ -32,7 +32,7 @@ QStringList takeLines(QByteArray& buffer, bool all) {
 std::optional<QString> lastNonBlank(const QStringList& lines) {
     for (auto it = lines.crbegin(); it != lines.crend(); ++it)
         if (!it->trimmed().isEmpty())
-            return it->trimmed();
+            return *it;
     return std::nullopt;
 }
 } // namespace
