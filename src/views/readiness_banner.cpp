@@ -98,7 +98,7 @@ ReadinessChecking::ReadinessChecking(const Readiness& readiness, QWidget* parent
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
-    row->addWidget(icon(QStringLiteral("⌛"), this));
+    row->addWidget(icon(QStringLiteral("◷"), this)); // common desktop fonts have no hourglass
     auto* text = new QLabel(QStringLiteral("Checking…"), this);
     text->setObjectName(QStringLiteral("readiness-checking-text"));
     text->setFont(titleFont(text->font()));
