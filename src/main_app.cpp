@@ -7,8 +7,10 @@
 
 #include <QApplication>
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QStackedLayout>
 
 bool isPreviewBuild(const QProcessEnvironment& environment) {
@@ -83,9 +85,31 @@ QWidget* TessilApp::_screenFor(Route route) {
     return placeholder;
 }
 
+// The new theme applies at once; a picture of the old one on top fades out over 200 ms.
+void TessilApp::_fadeFrom(const QPixmap& before) {
+    auto* veil = new QLabel(window());
+    veil->setObjectName("theme-fade");
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    veil->setPixmap(before);
+    veil->setGeometry(window()->rect());
+    auto* opacity = new QGraphicsOpacityEffect(veil);
+    veil->setGraphicsEffect(opacity);
+    veil->show();
+    veil->raise();
+    auto* fade = new QPropertyAnimation(opacity, "opacity", veil);
+    fade->setDuration(200);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, veil, &QObject::deleteLater);
+    fade->start();
+}
+
 void TessilApp::_rebuild() {
     if (themeShown_ != state_.themeMode()) {
+        const bool change = themeShown_.has_value() && isVisible() && !animationsDisabled_;
         themeShown_ = state_.themeMode();
+        if (change)
+            _fadeFrom(window()->grab());
         applySuiteTheme(*qApp, prefersDark(*themeShown_));
     }
     const Route next = route();

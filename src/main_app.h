@@ -39,6 +39,7 @@ private:
     QCoro::Task<> _start();
     void _rebuild();
     QWidget* _screenFor(Route route);
+    void _fadeFrom(const QPixmap& before);
 
     AppState& state_;
     Clock& clock_;

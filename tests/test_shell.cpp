@@ -1,5 +1,6 @@
 #include "main_app.h"
 #include "main_screens.h"
+#include "suite_theme.h"
 #include "support/app_rig.h"
 #include "support/find.h"
 
@@ -72,6 +73,25 @@ private slots:
         TessilApp root(rig.build(), rig.clock, true);
         rig.clock.advance(900ms);
         QCOMPARE(shownScreen(root), QString("main-screen"));
+    }
+
+    void themeChangeFadesUnlessMotionIsReduced_data() {
+        QTest::addColumn<bool>("reducedMotion");
+        QTest::newRow("animated") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void themeChangeFadesUnlessMotionIsReduced() {
+        QFETCH(bool, reducedMotion);
+        Rig rig;
+        TessilApp root(rig.build(), rig.clock, reducedMotion);
+        root.show();
+        rig.clock.settle();
+        QVERIFY(!root.findChild<QWidget*>("theme-fade"));
+        rig.app->setThemeMode(ThemeMode::dark);
+        QCOMPARE(qApp->palette().color(QPalette::Window),
+                 suitePalette(true).color(QPalette::Window));
+        QCOMPARE(root.findChild<QWidget*>("theme-fade") != nullptr, !reducedMotion);
+        QTRY_VERIFY(!root.findChild<QWidget*>("theme-fade"));
     }
 
     void fatalHidesEveryScreenAndTryAgainReturnsToSplash() {
