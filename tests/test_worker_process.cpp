@@ -208,6 +208,7 @@ private slots:
         awaitTask(process->dispose());
         QVERIFY(!running(pid) || (QTest::qWait(200), !running(pid)));
         QTRY_VERIFY(startEnded);
+        QCOMPARE(scene.log.filter("spawning worker: ").size(), 1); // no next candidate
     }
 
     void killedServiceIsRestartedAndReported() {

@@ -175,7 +175,10 @@ QList<QStringList> WorkerProcess::_candidates() const {
 
 QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::_spawn() {
     QString lastError = QStringLiteral("no service program was found");
+    const int disposals = disposals_;
     for (QStringList candidate : _candidates()) {
+        if (disposals_ != disposals)
+            break;
         const QString command = candidate.takeFirst();
         QStringList arguments = candidate;
         if (!arguments.contains("--config")) {
@@ -341,6 +344,7 @@ void WorkerProcess::_giveUp(WorkerRun* run) {
 }
 
 QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
+    ++disposals_;
     QPointer<WorkerRun> run = current_;
     if (!run)
         co_return;

@@ -114,4 +114,5 @@ private:
     std::optional<QString> url_;
     std::optional<QString> token_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    int disposals_ = 0; // a start under way tries no further candidate after a dispose
 };
