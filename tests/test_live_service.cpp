@@ -34,13 +34,6 @@ struct Live {
     ~Live() { awaitTask(app->quitEverything()); }
 };
 
-QDialog* openDialog(const QString& id) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == id && widget->isVisible())
-            return static_cast<QDialog*>(widget);
-    return nullptr;
-}
-
 QString modeTitle(MainScreen& screen) {
     return control<InfoCard>(&screen, "mode-card")->titleLabel()->text();
 }

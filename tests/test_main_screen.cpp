@@ -27,13 +27,6 @@ QJsonObject readyStatus(QJsonObject extra = {}) {
     return status;
 }
 
-QDialog* openDialog(const QString& id) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == id && widget->isVisible())
-            return static_cast<QDialog*>(widget);
-    return nullptr;
-}
-
 // One main screen over an AppState on virtual time with a fake service.
 struct Screen {
     Rig rig;

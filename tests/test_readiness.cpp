@@ -34,14 +34,6 @@ ReadinessReason reasonWith(const char* fix) {
     return ReadinessReason(reason);
 }
 
-// The dialog with this identifier once it has opened.
-QDialog* openedDialog(const QString& id) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == id && widget->isVisible())
-            return qobject_cast<QDialog*>(widget);
-    return nullptr;
-}
-
 // An AppState connected to a fake service that records every call and link opened.
 struct Connected {
     Rig rig;
@@ -508,18 +500,18 @@ private slots:
             {});
 
         QTest::mouseClick(control<QPushButton>(&banner, "fix-cable"), Qt::LeftButton);
-        QTRY_VERIFY(openedDialog("steps-cable"));
-        QDialog* dialog = openedDialog("steps-cable");
+        QTRY_VERIFY(openDialog("steps-cable"));
+        QDialog* dialog = openDialog("steps-cable");
         QCOMPARE(dialog->windowTitle(), QString("How to"));
         QCOMPARE(control<QLabel>(dialog, "steps-text")->text(), QString("1. Plug in\n2. 2"));
         QTest::mouseClick(control<QPushButton>(dialog, "steps-close"), Qt::LeftButton);
-        QTRY_VERIFY(!openedDialog("steps-cable"));
+        QTRY_VERIFY(!openDialog("steps-cable"));
         QCoreApplication::processEvents();
         QVERIFY(service.service().calls.isEmpty());
 
         QTest::mouseClick(control<QPushButton>(&banner, "fix-usb"), Qt::LeftButton);
-        QTRY_VERIFY(openedDialog("steps-usb"));
-        dialog = openedDialog("steps-usb");
+        QTRY_VERIFY(openDialog("steps-usb"));
+        dialog = openDialog("steps-usb");
         QCOMPARE(dialog->windowTitle(), QString("Fix"));
         QCOMPARE(control<QLabel>(dialog, "steps-text")->text(),
                  QString("1. The audio of the board is not on this Mac."));
@@ -538,9 +530,9 @@ private slots:
 
         auto choose = [&]() -> QDialog* {
             QTest::mouseClick(control<QPushButton>(&banner, "fix-console"), Qt::LeftButton);
-            if (!QTest::qWaitFor([] { return openedDialog("choose-board"); }))
+            if (!QTest::qWaitFor([] { return openDialog("choose-board"); }))
                 return nullptr;
-            return openedDialog("choose-board");
+            return openDialog("choose-board");
         };
         QDialog* dialog = choose();
         QVERIFY(dialog);
@@ -549,7 +541,7 @@ private slots:
         QCOMPARE(control<QPushButton>(dialog, "board-tf1")->text(), QString("tf1"));
         QCOMPARE(dialog->findChildren<QPushButton*>().size(), 3); // two boards and Cancel
         QTest::mouseClick(control<QPushButton>(dialog, "choose-board-cancel"), Qt::LeftButton);
-        QTRY_VERIFY(!openedDialog("choose-board"));
+        QTRY_VERIFY(!openDialog("choose-board"));
         QCoreApplication::processEvents();
         QVERIFY(chosen.isEmpty());
 

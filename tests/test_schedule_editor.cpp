@@ -49,14 +49,6 @@ QLabel* errorOf(QWidget* root, const QString& fieldId) {
     return control<QLabel>(root, fieldId + "-error");
 }
 
-QDialog* openDialog(const QString& id) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == id && widget->isVisible())
-            return static_cast<QDialog*>(widget);
-    }
-    return nullptr;
-}
-
 const ServiceSchedule sundayOnly{{ScheduleEditor::sundayMorning()}, 30, 15};
 
 // The main screen's card on an AppState with a fake service, loaded with a schedule.

@@ -41,21 +41,13 @@ QString outcome(QCoro::Task<QJsonObject> task) {
 
 // The error code of the SeatError a call raised, or "no error".
 template <class T> QString seatErrorOf(QCoro::Task<T> task) {
-    try {
-        awaitTask(std::move(task));
-        return QStringLiteral("no error");
-    } catch (const SeatError& e) {
-        return e.error();
-    }
+    return raisedBy<SeatError>(
+        std::move(task), [](const SeatError& e) { return e.error(); }, "no error");
 }
 
 template <class T> QString failureOf(QCoro::Task<T> task) {
-    try {
-        awaitTask(std::move(task));
-        return QStringLiteral("no failure");
-    } catch (const TextError& e) {
-        return e.text();
-    }
+    return raisedBy<TextError>(
+        std::move(task), [](const TextError& e) { return e.text(); }, "no failure");
 }
 
 // Notes when a started call ends, without running an event loop of its own.

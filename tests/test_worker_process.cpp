@@ -47,12 +47,8 @@ struct Scene {
 };
 
 QString failureOf(WorkerProcess& process) {
-    try {
-        awaitTask(process.connect());
-    } catch (const TextError& e) {
-        return e.text();
-    }
-    return "connected";
+    return raisedBy<TextError>(
+        process.connect(), [](const TextError& e) { return e.text(); }, "connected");
 }
 } // namespace
 

@@ -50,6 +50,13 @@ void WorkerRun::end() {
     wake();
 }
 
+void WorkerRun::stop() {
+    if (process.state() == QProcess::NotRunning)
+        deleteLater();
+    else
+        process.terminate();
+}
+
 void WorkerRun::wake() {
     QList<Waiter> due;
     for (auto it = waiters_.begin(); it != waiters_.end();) {
@@ -337,10 +344,7 @@ QCoro::Task<> WorkerProcess::_reportExit(int code, milliseconds ranFor, QStringL
 void WorkerProcess::_giveUp(WorkerRun* run) {
     if (current_ == run)
         current_ = nullptr;
-    if (run->process.state() == QProcess::NotRunning)
-        run->deleteLater();
-    else
-        run->process.terminate();
+    run->stop();
 }
 
 QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
@@ -361,11 +365,10 @@ QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
     }
     if (!run || run->ended)
         co_return;
-    if (run->process.state() == QProcess::NotRunning) {
-        run->deleteLater();
+    const bool running = run->process.state() != QProcess::NotRunning;
+    run->stop();
+    if (!running)
         co_return;
-    }
-    run->process.terminate();
     // Wait a little for it to go, so that a quitting program leaves no service behind.
     bool outOfPatience = false;
     Timer patience = clock.start(quitLimit, [run, &outOfPatience] {

@@ -28,6 +28,8 @@ public:
     void settle(std::optional<QJsonObject> announced, std::optional<QString> failed);
     bool settled() const { return announcement || failure; }
     void end();
+    // Asks a running process to end (it is deleted once it has); one already ended goes now.
+    void stop();
 
     // auto ready = run->until(condition); co_await std::move(ready); resumes when settle() or
     // end() makes the condition true. Several coroutines may wait on one run (a start waiting

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QString>
 #include <exception>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -48,4 +49,15 @@ template <class T> T awaitTask(QCoro::Task<T> task) {
             std::rethrow_exception(error);
         return std::move(*result);
     }
+}
+
+// What the task raised, as `describe` words an E, or `none` when it finished.
+template <class E, class T, class Describe>
+QString raisedBy(QCoro::Task<T> task, Describe describe, const QString& none) {
+    try {
+        awaitTask(std::move(task));
+    } catch (const E& e) {
+        return describe(e);
+    }
+    return none;
 }
