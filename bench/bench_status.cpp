@@ -1,5 +1,5 @@
 #include "status_document.h"
-#include "worker/models.h"
+#include "language.h"
 
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>

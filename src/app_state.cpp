@@ -404,7 +404,11 @@ void AppState::dispose() {
 }
 
 bool AppState::justUpdated() const {
-    return justUpdatedAt_ && justUpdatedAt_->msecsTo(clock_.now()) < justUpdatedWindow.count();
+    // A time in the future (a clock set back, a corrupted store) is no recent update.
+    if (!justUpdatedAt_)
+        return false;
+    const qint64 elapsed = justUpdatedAt_->msecsTo(clock_.now());
+    return elapsed >= 0 && elapsed < justUpdatedWindow.count();
 }
 
 QStringList AppState::serviceErrorTail() const {

@@ -1,10 +1,11 @@
 #include "language.h"
 
+#include "net/json_read.h"
 #include "worker/errors.h"
-#include "worker/json_read.h"
 #include "worker/seat_error.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -59,8 +60,8 @@ QString modeChip(const TessilStatus& status) {
 }
 
 QString clockLeft(double seconds) {
-    // "Not a number" fails this test too.
-    const qint64 whole = seconds > 0 ? std::llround(seconds) : 0;
+    // "Not a number" fails this test too; a wild number still words as a time.
+    const qint64 whole = seconds > 0 ? std::llround(std::min(seconds, longestControlS)) : 0;
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
@@ -132,4 +133,28 @@ QString sinceText(const QDateTime& time, const QDateTime& now) {
     if (days > 6)
         return dateTimeText(time);
     return weekdays.at(time.date().dayOfWeek() - 1) + QLatin1Char(' ') + clockText(time);
+}
+
+StatusSummary StatusSummary::of(const TessilStatus& status) {
+    QList<StatusLine> lines;
+    const QString consoleLine = QStringLiteral("console-line");
+    const QString cloudLine = QStringLiteral("cloud-line");
+    const QString state = status.state();
+    if (state == QLatin1String("connecting"))
+        lines.append({consoleLine, QStringLiteral("Still connecting…"), StatusTone::warn});
+    else if (state == QLatin1String("reconnecting"))
+        lines.append(
+            {consoleLine, QStringLiteral("Reconnecting to the console…"), StatusTone::warn});
+    else if (state != QLatin1String("ready"))
+        lines.append({consoleLine,
+                      QStringLiteral("Can't reach the board (%1)").arg(boardName(status)),
+                      StatusTone::bad});
+    if (status.cloudConfigured() && !status.cloudAlive())
+        lines.append({cloudLine, QStringLiteral("No internet connection"), StatusTone::bad});
+
+    const bool allGood = lines.isEmpty();
+    if (!allGood && !status.cloudConfigured())
+        lines.append({cloudLine, QStringLiteral("Tessil isn't signed in to the cloud yet"),
+                      StatusTone::bad});
+    return {allGood, lines};
 }

@@ -34,3 +34,20 @@ QString agoText(const QDateTime& time, const QDateTime& now);
 QString sinceText(const QDateTime& time, const QDateTime& now);
 // "connected Mar 5, 3:07 PM · last used 5 min ago", or "not connected yet".
 QString connectionWhenLine(const ConnectionIdentity& connection, const QDateTime& now);
+
+enum class StatusTone { good, warn, bad };
+
+struct StatusLine {
+    QString id;
+    QString text;
+    StatusTone tone;
+    bool operator==(const StatusLine&) const = default;
+};
+
+// The short list of lines shown when something is wrong.
+struct StatusSummary {
+    bool allGood;
+    QList<StatusLine> lines;
+
+    static StatusSummary of(const TessilStatus& status);
+};

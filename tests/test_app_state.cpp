@@ -137,6 +137,18 @@ private slots:
         QCOMPARE(app.fatal(), couldNotStart);
     }
 
+    // A clock set back or a corrupted store must not hold the splash for ever.
+    void futureUpdateTimeIsNoRecentUpdate() {
+        Rig rig;
+        rig.prefs->values["last_app_version"] = "1.4.0";
+        rig.prefs->values["updated_at_ms"] = rig.clock.now().addDays(1).toMSecsSinceEpoch();
+        rig.worker->failWith = "no service";
+        AppState& app = rig.started();
+        QVERIFY(!app.justUpdated());
+        rig.clock.advance(30s);
+        QCOMPARE(app.fatal(), couldNotStart);
+    }
+
     void unknownVersionLeavesTheStoredOneAlone() {
         Rig rig;
         rig.version.reset();

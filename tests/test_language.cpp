@@ -42,6 +42,7 @@ private slots:
         QTest::newRow("negative") << -3.0 << "0:00";
         QTest::newRow("not a number") << std::nan("") << "0:00";
         QTest::newRow("an hour") << 3600.0 << "60:00";
+        QTest::newRow("huge is the longest worded") << 1e300 << "1440:00";
     }
 
     void clockLeft() {

@@ -1,3 +1,4 @@
+#include "language.h"
 #include "worker/models.h"
 
 #include <QJsonDocument>
@@ -193,11 +194,17 @@ private slots:
         row("minutes 870 s", R"({"config": {"apply_ttl_s": 870}})", "applyTtlMinutes", 15);
         row("minutes 930 s", R"({"config": {"apply_ttl_s": 930}})", "applyTtlMinutes", 16);
         row("minutes 1200 s", R"({"config": {"apply_ttl_s": 1200}})", "applyTtlMinutes", 20);
+        row("minutes huge", R"({"config": {"apply_ttl_s": 1e300}})", "applyTtlMinutes", 1440);
+        row("minutes negative", R"({"config": {"apply_ttl_s": -1e300}})", "applyTtlMinutes", 0);
 
         row("online since quarter second", R"({"cloud": {"online_since": 1700000000.25}})",
             "onlineSince", "2023-11-14T17:13:20.250");
         row("online since rounds", R"({"cloud": {"online_since": 1700000000.9996}})", "onlineSince",
             "2023-11-14T17:13:21.000");
+        row("online since huge", R"({"cloud": {"online_since": 1e300}})", "onlineSince",
+            QVariant());
+        row("online since before 1970", R"({"cloud": {"online_since": -1e300}})", "onlineSince",
+            QVariant());
 
         row("family x32", R"({"console": {"family": "x32"}})", "calvioBoard", true);
         row("family other", R"({"console": {"family": "yamaha"}})", "calvioBoard", false);

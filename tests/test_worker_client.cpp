@@ -1,3 +1,4 @@
+#include "support/fake_clock.h"
 #include "support/http_stub.h"
 #include "support/wait.h"
 #include "worker/errors.h"
@@ -81,6 +82,11 @@ private slots:
             << 200 << QByteArray("application/json") << QByteArray("5") << "ok {}";
         QTest::newRow("lone string at 500") << 500 << QByteArray("application/json")
                                             << QByteArray(R"("oops")") << "error 500: worker error";
+        QTest::newRow("redirect with a status body")
+            << 302 << QByteArray("application/json") << QByteArray(R"({"state":"ready"})")
+            << "error 302: worker error";
+        QTest::newRow("redirect page") << 301 << QByteArray("text/html") << QByteArray("<a>")
+                                       << "error 301: worker error 301";
         QTest::newRow("not json") << 200 << QByteArray("application/json") << QByteArray("<html>")
                                   << "error 200: worker sent an unreadable reply";
         QTest::newRow("html 500") << 500 << QByteArray("text/html") << QByteArray("<h1>oops</h1>")
@@ -118,6 +124,30 @@ private slots:
         QCOMPARE(outcome(client->arm()), expected);
     }
 
+    void statusMustBeAnObject_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        const QString unreadable = "error %1: worker sent an unreadable reply";
+        QTest::newRow("empty 200") << 200 << QByteArray() << unreadable.arg(200);
+        QTest::newRow("204") << 204 << QByteArray() << unreadable.arg(204);
+        QTest::newRow("null") << 200 << QByteArray("null") << unreadable.arg(200);
+        QTest::newRow("array") << 200 << QByteArray("[]") << unreadable.arg(200);
+        QTest::newRow("scalar") << 200 << QByteArray("7") << unreadable.arg(200);
+        QTest::newRow("empty object") << 200 << QByteArray("{}") << "ok {}";
+    }
+
+    void statusMustBeAnObject() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        stub->on("GET /status", {status, body});
+        const auto status_ = [this]() -> QCoro::Task<QJsonObject> {
+            co_return (co_await client->status()).json();
+        };
+        QCOMPARE(outcome(status_()), expected);
+    }
+
     void errorTextRepeatsTheStatus() {
         QCOMPARE(QString::fromUtf8(TessilError("worker error 500", 500).what()),
                  QString("worker error 500 (HTTP 500)"));
@@ -143,6 +173,10 @@ private slots:
         QTest::newRow("connection dropped") << drop << "transport";
         QTest::newRow("truncated reply") << truncated << "transport";
         QTest::newRow("huge reply") << huge << "transport";
+        HttpStub::Reply endless;
+        endless.body = QByteArray(256 * 1024, 'x');
+        endless.endless = true;
+        QTest::newRow("endless body") << endless << "transport";
     }
 
     void transportFailures() {
@@ -157,6 +191,23 @@ private slots:
         hang.hang = true;
         stub->on("POST /quit", hang);
         QCOMPARE(outcome(client->quit(200ms)), QString("timeout: no reply within 0.2 s"));
+    }
+
+    // The client goes away while its request is blocked; the deadline still ends the request
+    // and the connection pool is released from the event loop, not under the reply.
+    void droppedClientEndsItsBlockedRequest() {
+        FakeClock clock;
+        HttpStub::Reply hang;
+        hang.hang = true;
+        stub->on("POST /disarm", hang);
+        auto dropped = std::make_unique<HttpWorkerClient>(stub->url().toString(), "tok-123456",
+                                                          clock, 1500ms);
+        QCoro::Task<QJsonObject> blocked = dropped->disarm();
+        QTRY_COMPARE(stub->requestsTo("/disarm").size(), 1);
+        dropped.reset();
+        clock.advance(1500ms);
+        QCOMPARE(outcome(std::move(blocked)), QString("timeout: no reply within 1.5 s"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void noServiceIsATransportError() {
@@ -178,7 +229,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(HttpStub::Reply)
 
 QTEST_GUILESS_MAIN(TestWorkerClient)
 #include "test_worker_client.moc"

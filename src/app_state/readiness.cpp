@@ -1,7 +1,7 @@
 #include "app_state.h"
 
 #include "worker/errors.h"
-#include "worker/json_read.h"
+#include "net/json_read.h"
 
 #include <QUrl>
 

@@ -1,11 +1,10 @@
 #include "auth/auth_client.h"
 
-#include "worker/http_exchange.h"
-#include "worker/json_read.h"
-#include "worker/worker_client.h"
+#include "net/http_exchange.h"
+#include "net/json_read.h"
+#include "net/json_body.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 
 namespace {
 QString joined(const QString& message, const QString& status, const QString& code) {
@@ -49,7 +48,7 @@ AuthClient::AuthClient(QString projectUrl, QString anonKey,
                        milliseconds limit)
     : baseUrl_(std::move(projectUrl) + QStringLiteral("/auth/v1")), anonKey_(std::move(anonKey)),
       addSecret_(std::move(addSecret)), clock_(clock), limit_(limit),
-      network_(std::make_shared<QNetworkAccessManager>()) {}
+      network_(makeNetwork()) {}
 
 QCoro::Task<QJsonObject> AuthClient::_post(QString path, QByteArray body, QString bearer) {
     QNetworkRequest request(QUrl(baseUrl_ + path));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "worker/errors.h"
+#include "net/errors.h"
 
 #include <QJsonObject>
 #include <QObject>

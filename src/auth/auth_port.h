@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worker/errors.h"
+#include "net/errors.h"
 
 #include <QString>
 #include <functional>

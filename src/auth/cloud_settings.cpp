@@ -1,6 +1,6 @@
 #include "auth/cloud_settings.h"
 
-#include "worker/errors.h"
+#include "net/errors.h"
 
 #include <QHostAddress>
 #include <QUrl>

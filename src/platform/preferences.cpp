@@ -1,6 +1,6 @@
 #include "platform/preferences.h"
 
-#include "worker/errors.h"
+#include "net/errors.h"
 
 SettingsPreferences::SettingsPreferences()
     : settings_(QStringLiteral("Velquor"), QStringLiteral("Tessil")) {}

@@ -10,7 +10,7 @@
 #include "views/common.h"
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
-#include "worker/json_read.h"
+#include "net/json_read.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "screens/mode_card.h"
 
 #include "language.h"
-#include "worker/json_read.h"
+#include "net/json_read.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "app_state.h"
 #include "views/schedule_editor.h"
-#include "worker/json_read.h"
+#include "net/json_read.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "views/common.h"
-#include "worker/models.h"
+#include "language.h"
 
 #include <QDateTime>
 #include <QTimer>

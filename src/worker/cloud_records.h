@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worker/json_read.h"
+#include "net/json_read.h"
 #include "worker/json_record.h"
 #include "worker/records.h"
 

@@ -1,8 +1,8 @@
 #include "worker/models.h"
 
-#include "language.h"
-#include "worker/json_read.h"
+#include "net/json_read.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -97,7 +97,8 @@ double TessilStatus::applyRemainingS() const {
 }
 
 int TessilStatus::applyTtlMinutes() const {
-    return int(std::lround(jsonNumber(config(), "apply_ttl_s").value_or(900) / 60));
+    const double seconds = jsonNumber(config(), "apply_ttl_s").value_or(900);
+    return int(std::lround(std::clamp(seconds, 0.0, longestControlS) / 60));
 }
 
 bool TessilStatus::cloudAlive() const {
@@ -106,7 +107,9 @@ bool TessilStatus::cloudAlive() const {
 
 std::optional<QDateTime> TessilStatus::onlineSince() const {
     const auto seconds = jsonNumber(section("cloud"), "online_since");
-    if (!seconds)
+    // Only times from 1970 to the year 9999 are times at all.
+    constexpr double latest = 253'402'300'799;
+    if (!seconds || !(*seconds >= 0 && *seconds <= latest))
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(std::llround(*seconds * 1000), Qt::LocalTime);
 }
@@ -178,28 +181,4 @@ QString TessilStatus::consoleLabel() const {
         !ip.isEmpty() && ip != QLatin1String("127.0.0.1") && ip != QLatin1String("localhost");
     const QString suffix = showIp ? QStringLiteral(" · ") + ip : QString();
     return (model.isEmpty() ? QStringLiteral("Board connected") : model) + suffix;
-}
-
-StatusSummary StatusSummary::of(const TessilStatus& status) {
-    QList<StatusLine> lines;
-    const QString consoleLine = QStringLiteral("console-line");
-    const QString cloudLine = QStringLiteral("cloud-line");
-    const QString state = status.state();
-    if (state == QLatin1String("connecting"))
-        lines.append({consoleLine, QStringLiteral("Still connecting…"), StatusTone::warn});
-    else if (state == QLatin1String("reconnecting"))
-        lines.append(
-            {consoleLine, QStringLiteral("Reconnecting to the console…"), StatusTone::warn});
-    else if (state != QLatin1String("ready"))
-        lines.append({consoleLine,
-                      QStringLiteral("Can't reach the board (%1)").arg(boardName(status)),
-                      StatusTone::bad});
-    if (status.cloudConfigured() && !status.cloudAlive())
-        lines.append({cloudLine, QStringLiteral("No internet connection"), StatusTone::bad});
-
-    const bool allGood = lines.isEmpty();
-    if (!allGood && !status.cloudConfigured())
-        lines.append({cloudLine, QStringLiteral("Tessil isn't signed in to the cloud yet"),
-                      StatusTone::bad});
-    return {allGood, lines};
 }

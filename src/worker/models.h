@@ -18,6 +18,9 @@ private:
     QJsonObject doc_;
 };
 
+// The longest Control Mode worded: a larger number from the service is taken as this.
+inline constexpr double longestControlS = 24 * 3600;
+
 // Read-only view over the service's status document; every member has a default.
 class TessilStatus {
 public:
@@ -75,19 +78,3 @@ private:
     QJsonObject doc_;
 };
 
-enum class StatusTone { good, warn, bad };
-
-struct StatusLine {
-    QString id;
-    QString text;
-    StatusTone tone;
-    bool operator==(const StatusLine&) const = default;
-};
-
-// The short list of lines shown when something is wrong.
-struct StatusSummary {
-    bool allGood;
-    QList<StatusLine> lines;
-
-    static StatusSummary of(const TessilStatus& status);
-};

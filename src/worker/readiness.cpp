@@ -1,6 +1,6 @@
 #include "worker/readiness.h"
 
-#include "worker/json_read.h"
+#include "net/json_read.h"
 
 #include <QJsonArray>
 

@@ -1,12 +1,11 @@
 #include "worker/seat_client.h"
 
-#include "worker/errors.h"
-#include "worker/http_exchange.h"
+#include "net/errors.h"
+#include "net/http_exchange.h"
 #include "worker/seat_error.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 
 namespace {
 template <class Record> QList<Record> recordsIn(const QJsonObject& answer, const QString& key) {
@@ -70,7 +69,7 @@ QCoro::Task<JoinRequest> SeatClient::joinCancel(QString token, QString id) {
 
 HttpSeatClient::HttpSeatClient(QString baseUrl, QString apiKey, Clock& clock, milliseconds limit)
     : baseUrl_(std::move(baseUrl)), apiKey_(std::move(apiKey)), clock_(clock), limit_(limit),
-      network_(std::make_shared<QNetworkAccessManager>()) {}
+      network_(makeNetwork()) {}
 
 QCoro::Task<QJsonObject> HttpSeatClient::call(QString action, QString token, JsonBody body) {
     QNetworkRequest request(QUrl(baseUrl_ + QStringLiteral("/seat/") + action));

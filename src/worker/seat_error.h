@@ -1,7 +1,7 @@
 #pragma once
 
-#include "worker/errors.h"
-#include "worker/json_read.h"
+#include "net/errors.h"
+#include "net/json_read.h"
 
 #include <QJsonObject>
 

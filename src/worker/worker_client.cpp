@@ -1,31 +1,11 @@
 #include "worker/worker_client.h"
 
 #include "worker/errors.h"
-#include "worker/http_exchange.h"
-#include "worker/json_read.h"
+#include "net/http_exchange.h"
+#include "net/json_read.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-
-namespace {
-// A JSON value's encoded text, without the array it was wrapped in to be encoded.
-QByteArray encoded(const QJsonValue& value) {
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-} // namespace
-
-QByteArray encodeBody(const JsonBody& body) {
-    // QJsonObject sorts its keys; the service is given members in the order listed.
-    QByteArray out = "{";
-    for (const auto& [key, value] : body) {
-        if (out.size() > 1)
-            out += ',';
-        out += encoded(key) + ':' + encoded(value);
-    }
-    return out + '}';
-}
 
 namespace {
 JsonBody bodyOf(const QJsonObject& object) {
@@ -45,7 +25,7 @@ template <class Record> QList<Record> recordsIn(const QJsonObject& document, con
 } // namespace
 
 QCoro::Task<TessilStatus> WorkerClient::status(std::optional<milliseconds> limit) {
-    co_return TessilStatus(co_await call("GET", "/status", std::nullopt, limit));
+    co_return TessilStatus(co_await call("GET", "/status", std::nullopt, limit, Shape::object));
 }
 
 QCoro::Task<QJsonObject> WorkerClient::discover(QStringList hints, bool yamaha) {
@@ -200,11 +180,11 @@ QCoro::Task<QJsonObject> WorkerClient::quit(std::optional<milliseconds> limit) {
 
 HttpWorkerClient::HttpWorkerClient(QString baseUrl, QString token, Clock& clock, milliseconds limit)
     : baseUrl_(std::move(baseUrl)), token_(std::move(token)), clock_(clock), limit_(limit),
-      network_(std::make_shared<QNetworkAccessManager>()) {}
+      network_(makeNetwork()) {}
 
 QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
                                                 std::optional<JsonBody> body,
-                                                std::optional<milliseconds> limit) {
+                                                std::optional<milliseconds> limit, Shape shape) {
     QNetworkRequest request(QUrl(baseUrl_ + path));
     request.setRawHeader("X-Tessil-Token", token_.toUtf8());
     request.setRawHeader("Content-Type", "application/json");
@@ -213,7 +193,7 @@ QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
     const HttpReply reply =
         co_await httpExchange(network_, request, isGet ? "GET" : "POST", payload,
                               std::min(limit.value_or(limit_), limit_), clock_);
-    co_return readReply(reply.status, reply.text);
+    co_return readReply(reply.status, reply.text, shape);
 }
 
 namespace {
@@ -226,23 +206,33 @@ bool isJsonScalar(const QString& text) {
 }
 } // namespace
 
-QJsonObject HttpWorkerClient::readReply(int status, const QString& text) {
+QJsonObject HttpWorkerClient::readReply(int status, const QString& text, Shape shape) {
+    // A redirect is not an answer from the service: its body may look like one.
+    const bool success = status < 300;
+    const auto unreadable = [status] {
+        return TessilError(QStringLiteral("worker sent an unreadable reply"), status);
+    };
     QJsonObject document;
+    bool isObject = false;
     if (!text.isEmpty()) {
         QJsonParseError error;
         const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError && !isJsonScalar(text)) {
-            if (status < 400)
-                throw TessilError("worker sent an unreadable reply", status);
+            if (success)
+                throw unreadable();
             document["error"] = QStringLiteral("worker error %1").arg(status);
         } else if (parsed.isObject()) {
             document = parsed.object();
+            isObject = true;
         }
     }
     if (status == 403 && isTrue(document, "refused"))
         throw TessilRefused(asText(document, "reason", "refused"));
-    if (status < 400)
+    if (success) {
+        if (shape == Shape::object && !isObject)
+            throw unreadable();
         return document;
+    }
     throw TessilError(asText(document, "error", asText(document, "reason", "worker error")),
                       status);
 }

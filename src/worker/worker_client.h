@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/json_body.h"
 #include "platform/clock.h"
 #include "worker/models.h"
 #include "worker/records.h"
@@ -14,14 +15,14 @@
 
 class QNetworkAccessManager;
 
-// A request body whose members go out in the order given.
-using JsonBody = QList<QPair<QString, QJsonValue>>;
-QByteArray encodeBody(const JsonBody& body);
-
 // The client of the service's control interface. Every endpoint is built here on one transport
 // call, so that the wire format lives in one place and a test can stand in for the transport.
 class WorkerClient {
 public:
+    // What a reply must hold: any document (a body that is not an object reads as an empty
+    // one), or exactly one JSON object, as the status must be.
+    enum class Shape { document, object };
+
     static constexpr milliseconds transportLimit{45'000};
 
     virtual ~WorkerClient() = default;
@@ -31,7 +32,8 @@ public:
     // TimeoutError. `limit` shortens the transport's own limit, never lengthens it.
     virtual QCoro::Task<QJsonObject> call(QByteArray method, QString path,
                                           std::optional<JsonBody> body = std::nullopt,
-                                          std::optional<milliseconds> limit = std::nullopt) = 0;
+                                          std::optional<milliseconds> limit = std::nullopt,
+                                          Shape shape = Shape::document) = 0;
 
     QCoro::Task<TessilStatus> status(std::optional<milliseconds> limit = std::nullopt);
     QCoro::Task<QJsonObject> discover(QStringList hints = {}, bool yamaha = false);
@@ -89,10 +91,11 @@ public:
 
     QCoro::Task<QJsonObject> call(QByteArray method, QString path,
                                   std::optional<JsonBody> body = std::nullopt,
-                                  std::optional<milliseconds> limit = std::nullopt) override;
+                                  std::optional<milliseconds> limit = std::nullopt,
+                                  Shape shape = Shape::document) override;
 
     // Reading rules for a reply: the document, or the error it stands for.
-    static QJsonObject readReply(int status, const QString& text);
+    static QJsonObject readReply(int status, const QString& text, Shape shape = Shape::document);
 
 private:
     QString baseUrl_;

@@ -1,7 +1,7 @@
 #include "worker/worker_process.h"
 
-#include "worker/errors.h"
-#include "worker/json_read.h"
+#include "net/errors.h"
+#include "net/json_read.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -18,7 +18,7 @@ public:
     QStringList calls;                   // "POST /host {...}"
 
     QCoro::Task<QJsonObject> call(QByteArray method, QString path, std::optional<JsonBody> body,
-                                  std::optional<milliseconds>) override {
+                                  std::optional<milliseconds>, Shape) override {
         const QString key = QString::fromLatin1(method) + ' ' + path;
         calls << (body ? key + ' ' + QString::fromUtf8(encodeBody(*body)) : key);
         if (!alive)

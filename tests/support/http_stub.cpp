@@ -74,6 +74,10 @@ void HttpStub::answer(QTcpSocket* socket, const Request& request) {
         socket->abort();
         return;
     }
+    if (reply.endless) {
+        sendEndless(socket, reply);
+        return;
+    }
     QPointer<QTcpSocket> guard(socket);
     auto send = [guard, reply] {
         if (!guard)
@@ -91,4 +95,19 @@ void HttpStub::answer(QTcpSocket* socket, const Request& request) {
         QTimer::singleShot(reply.delayMs, socket, send);
     else
         send();
+}
+
+void HttpStub::sendEndless(QTcpSocket* socket, const Reply& reply) {
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) +
+                  " Stub\r\nContent-Type: " + reply.contentType +
+                  "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const QByteArray chunk =
+        QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
+    // Keeps a few MiB ahead of the reader, so that reading and not writing sets the pace.
+    auto topUp = [socket, chunk] {
+        while (socket->bytesToWrite() < 4 * 1024 * 1024)
+            socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }

@@ -20,6 +20,7 @@ public:
         bool hang = false;     // accept and never answer
         bool drop = false;     // close the connection without answering
         bool truncate = false; // promise more body than is sent, then close
+        bool endless = false;  // a chunked body that repeats `body` for as long as it is read
     };
     struct Request {
         QByteArray method;
@@ -43,8 +44,11 @@ signals:
 private:
     void serve(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Request& request);
+    void sendEndless(QTcpSocket* socket, const Reply& reply);
 
     QTcpServer server_;
     QHash<QByteArray, Reply> replies_;
     QList<Request> requests_;
 };
+
+Q_DECLARE_METATYPE(HttpStub::Reply)

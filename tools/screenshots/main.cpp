@@ -17,7 +17,7 @@ class FixedService : public WorkerClient {
 public:
     QHash<QString, QJsonObject> documents; // "GET /status" → document
     QCoro::Task<QJsonObject> call(QByteArray method, QString path, std::optional<JsonBody>,
-                                  std::optional<milliseconds>) override {
+                                  std::optional<milliseconds>, Shape) override {
         co_return documents.value(QString::fromLatin1(method) + ' ' + path);
     }
 };

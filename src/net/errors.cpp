@@ -1,4 +1,4 @@
-#include "worker/errors.h"
+#include "net/errors.h"
 
 QString errorText(std::exception_ptr error) {
     try {

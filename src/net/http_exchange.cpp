@@ -1,0 +1,119 @@
+#include "net/http_exchange.h"
+
+#include "net/errors.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QThread>
+
+namespace {
+// What Qt may hold of a body before we have taken it; the rest waits in the socket.
+constexpr qint64 readBufferBytes = 64 * 1024;
+
+// Resumes the exchange from the event loop once the reply has finished, never from inside
+// the reply's own signals: what the caller does next must not run under Qt's feet.
+struct Finished {
+    QNetworkReply* reply;
+    bool await_ready() const { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> h) {
+        QObject::connect(
+            reply, &QNetworkReply::finished, reply, [h] { h.resume(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    void await_resume() const noexcept {}
+};
+
+// Reads the body as it arrives, so that no more than the cap is ever held.
+class BodyReader {
+public:
+    explicit BodyReader(QNetworkReply* reply) : reply_(reply) {
+        reply->setReadBufferSize(readBufferBytes);
+        connection_ = QObject::connect(reply, &QIODevice::readyRead, reply, [this] { take(); });
+    }
+    ~BodyReader() { QObject::disconnect(connection_); }
+    BodyReader(const BodyReader&) = delete;
+    BodyReader& operator=(const BodyReader&) = delete;
+
+    void take() {
+        if (tooLarge_ || !reply_->isOpen())
+            return;
+        body_ += reply_->read(maxReplyBytes + 1 - body_.size());
+        if (body_.size() > maxReplyBytes) {
+            tooLarge_ = true;
+            body_.clear();
+            QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    }
+    bool tooLarge() const { return tooLarge_; }
+    const QByteArray& body() const { return body_; }
+
+private:
+    QNetworkReply* reply_;
+    QMetaObject::Connection connection_;
+    QByteArray body_;
+    bool tooLarge_ = false;
+};
+} // namespace
+
+std::shared_ptr<QNetworkAccessManager> makeNetwork() {
+    return std::shared_ptr<QNetworkAccessManager>(
+        new QNetworkAccessManager, [](QNetworkAccessManager* network) {
+            // After the event loop has ended there is nothing left to defer to.
+            if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
+                network->deleteLater();
+            else
+                delete network;
+        });
+}
+
+QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
+    QByteArray charset;
+    for (const QByteArray& part : contentType.split(';')) {
+        const QByteArray p = part.trimmed();
+        if (p.toLower().startsWith("charset="))
+            charset = p.mid(8).trimmed().replace('"', "");
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+        return QString::fromLatin1(body);
+    }
+    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
+    return mime == "application/json" ? QString::fromUtf8(body) : QString::fromLatin1(body);
+}
+
+QCoro::Task<HttpReply> httpExchange(std::shared_ptr<QNetworkAccessManager> network,
+                                    QNetworkRequest request, QByteArray verb, QByteArray body,
+                                    milliseconds limit, Clock& clock) {
+    // A redirect is the answer, not a new address to send our token or bearer to.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = verb == "GET" ? network->get(request) : network->post(request, body);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
+    BodyReader reader(reply);
+    bool timedOut = false;
+    Timer deadline = clock.start(limit, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    Finished finished{reply};
+    co_await finished;
+    deadline.cancel();
+    reader.take();
+
+    if (timedOut)
+        throw TimeoutError(QStringLiteral("no reply within %1 s").arg(limit.count() / 1000.0));
+    if (reader.tooLarge())
+        throw TransportError(QStringLiteral("reply larger than %1 bytes").arg(maxReplyBytes));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Errors below the content range are failures of the connection itself (a reset, a
+    // truncated reply), even when a status line had already arrived.
+    if (status == 0 || (reply->error() != QNetworkReply::NoError &&
+                        reply->error() < QNetworkReply::ContentAccessDenied))
+        throw TransportError(reply->errorString());
+    co_return HttpReply{status, decodeBody(reader.body(), reply->rawHeader("Content-Type"))};
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/clock.h"
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QString>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+// One HTTP reply as received: the status and the body decoded to text.
+struct HttpReply {
+    int status = 0;
+    QString text;
+};
+
+// The connection pool of one client. Every exchange in flight holds it as well, so a client
+// dropped mid-request never frees it under a reply; it is deleted from the event loop.
+std::shared_ptr<QNetworkAccessManager> makeNetwork();
+
+// Larger reply bodies are refused rather than read and parsed on the one thread.
+inline constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+
+// One whole HTTP exchange with a deadline over request and complete reply, and no redirects.
+// Raises TimeoutError when the deadline passes and TransportError when no complete HTTP reply
+// arrived (a reset, a truncated or an oversized body). The body text is decoded as UTF-8 for
+// JSON without a charset, in the named charset when there is one, and as Latin-1 otherwise.
+QCoro::Task<HttpReply> httpExchange(std::shared_ptr<QNetworkAccessManager> network,
+                                    QNetworkRequest request, QByteArray verb, QByteArray body,
+                                    milliseconds limit, Clock& clock);
+
+QString decodeBody(const QByteArray& body, const QByteArray& contentType);
