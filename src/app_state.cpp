@@ -5,13 +5,18 @@
 #include "worker/errors.h"
 
 namespace {
-const QString keepsStoppingText = QStringLiteral(
-    "Tessil keeps stopping right after it starts. It keeps trying by itself every minute; you can "
-    "also quit any other copy of Tessil and tap Try again.");
+QString keepsStoppingText() {
+    return QStringLiteral("Tessil keeps stopping right after it starts. It keeps trying by itself "
+                          "every minute; you can also quit any other copy of Tessil and %1 Try "
+                          "again.")
+        .arg(tapWord());
+}
 const QString couldNotStartText =
     QStringLiteral("Couldn't start Tessil. Quit any other copy of Tessil, then Try again.");
-const QString couldNotReachText =
-    QStringLiteral("Couldn't reach Tessil — it may have stopped. Tap Try again.");
+QString couldNotReachText() {
+    return QStringLiteral("Couldn't reach Tessil — it may have stopped. %1 Try again.")
+        .arg(capitalized(tapWord()));
+}
 
 QString themeModeName(ThemeMode mode) {
     switch (mode) {
@@ -272,7 +277,7 @@ bool AppState::_showUnreachable(bool attemptFailed) {
     } else {
         if (!attemptFailed && (inGrace_ || failedPolls_ < setup_.failureThreshold))
             return false;
-        fatal_ = couldNotReachText;
+        fatal_ = couldNotReachText();
         fatalDetail_ = lastPollError_;
     }
     tried_ = triedText(attempts_, milliseconds(unreachableSince_->msecsTo(clock_.now())));
@@ -298,10 +303,10 @@ QString AppState::triedText(int attempts, milliseconds elapsed) {
             ? QString()
             : QStringLiteral(" (%1 %2)").arg(attempts).arg(attempts == 1 ? "try" : "tries");
     return QStringLiteral("Tessil tried for %1 seconds%2: it looked for the Tessil already running "
-                          "on this Mac and started a new one when none answered. It keeps trying "
+                          "on this %3 and started a new one when none answered. It keeps trying "
                           "by itself.")
         .arg(seconds)
-        .arg(tries);
+        .arg(tries, computerWord());
 }
 
 void AppState::onWorkerExit(int code, milliseconds ranFor, QStringList tail) {
@@ -322,7 +327,7 @@ void AppState::onWorkerExit(int code, milliseconds ranFor, QStringList tail) {
         }
     }
     lastWorkerError_ = last.left(200);
-    fatal_ = keepsStoppingText;
+    fatal_ = keepsStoppingText();
     fatalDetail_ = tail.isEmpty()
                        ? QStringLiteral("Exit code %1 after %2 s.").arg(code).arg(seconds)
                        : tail.join(QLatin1Char('\n'));

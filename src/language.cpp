@@ -48,6 +48,26 @@ HumanMessage humanizeError(std::exception_ptr error) {
     return {QStringLiteral("Something went wrong. See details."), errorText(error)};
 }
 
+QString computerWord() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("Mac");
+#else
+    return QStringLiteral("computer");
+#endif
+}
+
+QString tapWord() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("tap");
+#else
+    return QStringLiteral("click");
+#endif
+}
+
+QString capitalized(const QString& text) {
+    return text.isEmpty() ? text : text.front().toUpper() + text.mid(1);
+}
+
 QString modeLabel(const QString& mode) {
     return mode == QLatin1String("APPLY") ? QStringLiteral("Control Mode")
                                           : QStringLiteral("Safe Mode");

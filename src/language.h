@@ -18,6 +18,13 @@ struct HumanMessage {
 
 HumanMessage humanizeError(std::exception_ptr error);
 
+// What people of this platform call their computer and a press of a button: "Mac" and "tap" on
+// macOS, "computer" and "click" elsewhere. Every operator text takes them from here.
+QString computerWord();
+QString tapWord();
+// The text with its first letter in upper case ("Tap", "This Mac").
+QString capitalized(const QString& text);
+
 QString modeLabel(const QString& mode);
 QString modeChip(const TessilStatus& status);
 // Minutes and seconds, such as "2:05".

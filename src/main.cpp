@@ -2,7 +2,6 @@
 #include "auth/supabase_config.h"
 #include "main_app.h"
 #include "main_window.h"
-#include "platform/motion.h"
 #include "platform/quit_signals.h"
 #include "suite_theme.h"
 
@@ -36,7 +35,7 @@ int main(int argc, char** argv) {
     QObject::connect(&quitSignals, &QuitSignals::requested, &state,
                      [&state] { state.quitEverything(); });
 
-    auto* root = new TessilApp(state, SystemClock::instance(), animationsDisabled());
+    auto* root = new TessilApp(state, SystemClock::instance(), false);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);

@@ -26,10 +26,14 @@ TessilApp::TessilApp(AppState& state, Clock& clock, bool animationsDisabled,
     : QWidget(parent), state_(state), clock_(clock), animationsDisabled_(animationsDisabled),
       afterInit_(std::move(afterInit)), stack_(new QStackedLayout(this)) {
     connect(&state_, &AppState::changed, this, &TessilApp::_rebuild);
+    connect(&look_, &DesktopLook::changed, this, [this] {
+        if (themeShown_ == ThemeMode::system)
+            _applyTheme();
+    });
     _rebuild();
     // The splash minimum counts from the first frame, drawn as soon as the event loop runs.
     splashTimer_ = clock_.start(milliseconds(0), [this] {
-        splashTimer_ = clock_.start(milliseconds(animationsDisabled_ ? 900 : 2400), [this] {
+        splashTimer_ = clock_.start(milliseconds(_animationsOff() ? 900 : 2400), [this] {
             splashTimer_ = Timer();
             splashDone_ = true;
             _rebuild();
@@ -65,10 +69,10 @@ TessilApp::Route TessilApp::route() const {
 QWidget* TessilApp::_screenFor(Route route) {
     switch (route) {
     case Route::fatal:
-        fatal_ = new FatalScreen([this] { state_.init(); });
+        fatal_ = new FatalScreen(clock_, [this] { state_.init(); });
         return fatal_;
     case Route::splash:
-        splash_ = new Splash(animationsDisabled_);
+        splash_ = new Splash(_animationsOff());
         return splash_;
     case Route::main:
         return new MainScreen(state_);
@@ -104,13 +108,19 @@ void TessilApp::_fadeFrom(const QPixmap& before) {
     fade->start();
 }
 
+void TessilApp::_applyTheme() {
+    applySuiteTheme(*qApp, prefersDark(*themeShown_, look_.prefersDark()));
+}
+
 void TessilApp::_rebuild() {
     if (themeShown_ != state_.themeMode()) {
-        const bool change = themeShown_.has_value() && isVisible() && !animationsDisabled_;
+        const bool change = themeShown_.has_value() && isVisible() && !_animationsOff();
         themeShown_ = state_.themeMode();
         if (change)
             _fadeFrom(window()->grab());
-        applySuiteTheme(*qApp, prefersDark(*themeShown_));
+        _applyTheme();
+        if (change && themeShown_ == ThemeMode::system)
+            look_.refresh(); // the desktop's choice may have changed since it was read
     }
     const Route next = route();
     if (shown_ != next) {

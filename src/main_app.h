@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/desktop_look.h"
 
 #include <QProcessEnvironment>
 #include <QWidget>
@@ -27,7 +28,8 @@ class TessilApp : public QWidget {
 public:
     enum class Route { fatal, splash, firstRun, main, terms };
 
-    // afterInit runs once the first attempt to reach the service has finished.
+    // afterInit runs once the first attempt to reach the service has finished;
+    // animationsDisabled turns animation off whatever the desktop asks.
     TessilApp(AppState& state, Clock& clock, bool animationsDisabled,
               std::function<void()> afterInit = {}, QWidget* parent = nullptr);
     ~TessilApp() override;
@@ -40,10 +42,13 @@ private:
     void _rebuild();
     QWidget* _screenFor(Route route);
     void _fadeFrom(const QPixmap& before);
+    void _applyTheme();
+    bool _animationsOff() const { return animationsDisabled_ || look_.animationsDisabled(); }
 
     AppState& state_;
     Clock& clock_;
     bool animationsDisabled_;
+    DesktopLook look_;
     std::function<void()> afterInit_;
     bool splashDone_ = false;
     Timer splashTimer_;

@@ -1,5 +1,6 @@
 #include "main_screens.h"
 
+#include "platform/app_log.h"
 #include "suite_theme.h"
 #include "views/tessil_splash.h"
 
@@ -16,7 +17,6 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QSysInfo>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,7 +92,8 @@ void Splash::setMessage(const std::optional<QString>& message) {
     message_->setVisible(message.has_value());
 }
 
-FatalScreen::FatalScreen(std::function<void()> retry, QWidget* parent) : QWidget(parent) {
+FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* parent)
+    : QWidget(parent), clock_(clock) {
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -181,8 +182,8 @@ void FatalScreen::present(const Inputs& inputs) {
     setTextIfChanged(tried_, inputs.tried.value_or(QString()));
     tried_->setVisible(inputs.tried.has_value());
     const bool hasDetail = inputs.detail && !inputs.detail->isEmpty();
-    setTextIfChanged(raw_,
-                     hasDetail ? *inputs.detail : QStringLiteral("No more detail was recorded."));
+    setTextIfChanged(raw_, hasDetail ? AppLog::instance().redact(*inputs.detail)
+                                     : QStringLiteral("No more detail was recorded."));
 }
 
 void FatalScreen::_setShowDetails(bool show) {
@@ -196,14 +197,14 @@ void FatalScreen::_copyDetails() {
     QString text = inputs_.message;
     if (inputs_.tried)
         text += QLatin1Char('\n') + *inputs_.tried;
-    QGuiApplication::clipboard()->setText(
-        report(QDateTime::currentDateTime(), inputs_.detail, text, inputs_.version));
+    // The service's error output may carry a token or a path with a user name in it.
+    QGuiApplication::clipboard()->setText(AppLog::instance().redact(
+        report(clock_.now(), inputs_.detail, text, inputs_.version)));
     notice_->setText(QStringLiteral("Details copied"));
     notice_->show();
-    const int serial = ++noticeSerial_;
-    QTimer::singleShot(4000, this, [this, serial] {
-        if (serial == noticeSerial_)
-            notice_->hide();
+    noticeTimer_ = clock_.start(milliseconds(4000), [this] {
+        noticeTimer_ = Timer();
+        notice_->hide();
     });
 }
 

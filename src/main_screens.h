@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
@@ -32,10 +34,10 @@ public:
         bool operator==(const Inputs&) const = default;
     };
 
-    FatalScreen(std::function<void()> retry, QWidget* parent = nullptr);
+    FatalScreen(Clock& clock, std::function<void()> retry, QWidget* parent = nullptr);
     void present(const Inputs& inputs);
 
-    // The text "Copy details" puts on the clipboard.
+    // The text "Copy details" puts on the clipboard, before it is redacted.
     static QString report(const QDateTime& time, const std::optional<QString>& raw,
                           const QString& text, const std::optional<QString>& version);
 
@@ -43,6 +45,7 @@ private:
     void _setShowDetails(bool show);
     void _copyDetails();
 
+    Clock& clock_;
     Inputs inputs_;
     bool showDetails_ = false;
     QLabel* message_;
@@ -51,5 +54,5 @@ private:
     QWidget* rawBox_;
     QLabel* raw_;
     QLabel* notice_;
-    int noticeSerial_ = 0;
+    Timer noticeTimer_;
 };

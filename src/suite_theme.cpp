@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPathStroker>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -424,28 +422,6 @@ const QPalette& startingPalette() {
     return palette;
 }
 
-std::optional<bool> gnomePrefersDark() {
-#ifdef Q_OS_LINUX
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (gsettings.isEmpty())
-        return std::nullopt;
-    QProcess query;
-    query.start(gsettings, {"get", "org.gnome.desktop.interface", "color-scheme"});
-    if (!query.waitForFinished(500)) {
-        query.kill();
-        query.waitForFinished(100);
-        return std::nullopt;
-    }
-    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        return std::nullopt;
-    const QByteArray scheme = query.readAllStandardOutput().trimmed();
-    if (scheme == "'prefer-dark'")
-        return true;
-    if (scheme == "'prefer-light'")
-        return false;
-#endif
-    return std::nullopt; // "default" leaves the choice to the palette
-}
 } // namespace
 
 void applySuiteTheme(QApplication& application, bool dark) {
@@ -460,11 +436,7 @@ bool isDarkPalette(const QPalette& palette) {
     return palette.color(QPalette::Window).lightnessF() < 0.5;
 }
 
-bool systemPrefersDark() {
-    return gnomePrefersDark().value_or(isDarkPalette(startingPalette()));
-}
-
-bool prefersDark(ThemeMode mode) {
+bool prefersDark(ThemeMode mode, std::optional<bool> desktopDark) {
     switch (mode) {
     case ThemeMode::light:
         return false;
@@ -473,7 +445,7 @@ bool prefersDark(ThemeMode mode) {
     case ThemeMode::system:
         break;
     }
-    return systemPrefersDark();
+    return desktopDark.value_or(isDarkPalette(startingPalette()));
 }
 
 QFont suiteWordmarkFont(double size) {

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QVector>
 #include <QWidget>
+#include <optional>
 
 class QApplication;
 class QLabel;
@@ -38,10 +39,9 @@ QString suiteStyleSheet(bool dark);
 // at once, so calling it again switches the theme.
 void applySuiteTheme(QApplication& application, bool dark);
 
-// The desktop's own choice, read once per call: GNOME's colour scheme where it is set, else
-// the lightness of the palette the application started with.
-bool systemPrefersDark();
-bool prefersDark(ThemeMode mode);
+// Dark for the mode; the system mode follows the desktop's choice where it made one, else the
+// lightness of the palette the application started with.
+bool prefersDark(ThemeMode mode, std::optional<bool> desktopDark);
 
 // Whether a palette is one of the dark forms; custom-painted views pick their colours by it.
 bool isDarkPalette(const QPalette& palette);

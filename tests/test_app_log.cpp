@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,25 @@ QString readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+qsizetype utf8Size(const QString& text) {
+    return text.toUtf8().size();
+}
+
+// A cut line: its start, then how many bytes were left out.
+struct Cut {
+    QString kept;
+    qint64 more;
+};
+
+std::optional<Cut> readCut(const QString& line) {
+    static const QRegularExpression marker(u"^(.*)\u2026 \\[(\\d+) more bytes\\]$"_s,
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = marker.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return Cut{match.captured(1), match.captured(2).toLongLong()};
+}
+
 // Long enough that a file of limit 100 holds exactly one such line.
 QString entry(int n) {
     return u"entry %1 "_s.arg(n).leftJustified(50, u'.');
@@ -39,6 +59,13 @@ class TestAppLog : public QObject {
 private slots:
     void redactsSecretsThenRules_data();
     void redactsSecretsThenRules();
+    void hidesTheHomeDirectory_data();
+    void hidesTheHomeDirectory();
+    void cutLineKeepsWholeCharacters_data();
+    void cutLineKeepsWholeCharacters();
+    void secretNeverSurvivesTheCut_data();
+    void secretNeverSurvivesTheCut();
+    void hugeLineIsCutEverywhere();
     void tailKeepsLast200RedactedLinesWithoutAFile();
     void sharedInstanceWritesNoFileInATestRun();
     void defaultDirectory_data();
@@ -95,6 +122,49 @@ void TestAppLog::redactsSecretsThenRules_data() {
         << u"X-Tessil-Token=[redacted]"_s;
     QTest::newRow("five-character secret not hidden")
         << QStringList{u"abcde"_s} << u"code abcde"_s << u"code abcde"_s;
+    QTest::newRow("authorization basic")
+        << QStringList() << u"GET /status authorization: Basic dXNlcjpwYXNz+/= ok"_s
+        << u"GET /status authorization: [redacted] ok"_s;
+    QTest::newRow("secret names with =")
+        << QStringList() << u"login?user=ann&password=hunter2&passwd=p2&API_KEY=k3&next=/"_s
+        << u"login?user=ann&password=[redacted]&passwd=[redacted]&API_KEY=[redacted]&next=/"_s;
+    QTest::newRow("secret names with :")
+        << QStringList() << u"api_key: abc123 anon_key:xyz secret = s1 key: k"_s
+        << u"api_key: [redacted] anon_key:[redacted] secret = [redacted] key: [redacted]"_s;
+    QTest::newRow("quoted values") << QStringList() << u"secret: \"two words\" token='a b' x"_s
+                                   << u"secret: [redacted] token=[redacted] x"_s;
+    QTest::newRow("whole names only")
+        << QStringList() << u"monkey=3 keyboard: x tokens=2 passwords: many token_type=bearer"_s
+        << u"monkey=3 keyboard: x tokens=2 passwords: many token_type=bearer"_s;
+    QTest::newRow("json secret members")
+        << QStringList() << uR"({"api_key": "a", "PASSWD":"p", "anon_key":"k", "apikey": "x"})"_s
+        << uR"({"api_key": "[redacted]", "PASSWD":"[redacted]", "anon_key":"[redacted]", "apikey": "[redacted]"})"_s;
+    QTest::newRow("json value with an escaped quote")
+        << QStringList() << uR"({"secret": "a\"b", "n": 1})"_s
+        << uR"({"secret": "[redacted]", "n": 1})"_s;
+    QTest::newRow("json members that are no string stay")
+        << QStringList() << uR"({"key": 5, "secret": null, "apikey": true})"_s
+        << uR"({"key": 5, "secret": null, "apikey": true})"_s;
+    QTest::newRow("single-quoted api_key")
+        << QStringList() << u"{'api_key': 'abc'}"_s << u"{'api_key': '[redacted]'}"_s;
+    QTest::newRow("otp") << QStringList() << u"verify?otp=123456&u=1"_s
+                         << u"verify?otp=[redacted]&u=1"_s;
+    QTest::newRow("json code members")
+        << QStringList() << uR"({"code": "123456", "status_code": 200, "n": {"code":987654}})"_s
+        << uR"({"code": "[redacted]", "status_code": 200, "n": {"code":"[redacted]"}})"_s;
+    QTest::newRow("one-time code")
+        << QStringList() << u"one-time code 123456 sent; One-time code: 12-34"_s
+        << u"one-time code [redacted] sent; One-time code: [redacted]"_s;
+    QTest::newRow("linux home folder")
+        << QStringList() << u"open /home/alice/.config/Tessil"_s << u"open ~/.config/Tessil"_s;
+    QTest::newRow("e-mail") << QStringList() << u"invite anna@grace.example, x.b+1@m.grace.org"_s
+                            << u"invite a\u2026@grace.example, x\u2026@m.grace.org"_s;
+    QTest::newRow("e-mail in urls")
+        << QStringList() << u"GET http://user@host/x and http://bob@mail.grace.example/y"_s
+        << u"GET http://user@host/x and http://b\u2026@mail.grace.example/y"_s;
+    QTest::newRow("e-mail after redacting")
+        << QStringList{u"s3cr3t-ann"_s} << u"s3cr3t-ann@grace.example password=anna@grace.example"_s
+        << u"[redacted]@grace.example password=[redacted]"_s;
 }
 
 void TestAppLog::redactsSecretsThenRules() {
@@ -106,6 +176,119 @@ void TestAppLog::redactsSecretsThenRules() {
     for (const QString& secret : secrets)
         log.addSecret(secret);
     QCOMPARE(log.redact(input), expected);
+}
+
+void TestAppLog::hidesTheHomeDirectory_data() {
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    const QString ann = u"/srv/people/ann"_s;
+    QTest::newRow("path under home")
+        << ann << u"open /srv/people/ann/x, HOME=/srv/people/ann."_s << u"open ~/x, HOME=~."_s;
+    QTest::newRow("longer name") << ann << u"open /srv/people/anne/x"_s
+                                 << u"open /srv/people/anne/x"_s;
+    QTest::newRow("inside another path")
+        << ann << u"open /mnt/srv/people/ann/x"_s << u"open /mnt/srv/people/ann/x"_s;
+    QTest::newRow("home with a slash")
+        << u"/srv/people/ann/"_s << u"open /srv/people/ann/x"_s << u"open ~/x"_s;
+    QTest::newRow("root home hides nothing") << u"/"_s << u"open /srv/x"_s << u"open /srv/x"_s;
+    QTest::newRow("empty home hides nothing") << QString() << u"open /srv/x"_s << u"open /srv/x"_s;
+}
+
+void TestAppLog::hidesTheHomeDirectory() {
+    QFETCH(QString, home);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+
+    const AppLog log(std::nullopt, clock_, AppLog::defaultSizeLimit, home);
+    QCOMPARE(log.redact(input), expected);
+}
+
+void TestAppLog::cutLineKeepsWholeCharacters_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+
+    const qsizetype limit = AppLog::maxLineBytes;
+    const qsizetype room = limit - 22; // what a marker for a five-digit length leaves
+    const QString fits(limit, u'a');
+    QTest::newRow("fits") << fits << fits;
+    QTest::newRow("one byte over")
+        << fits + u'b' << QString(room, u'a') + u"\u2026 [23 more bytes]"_s;
+    // Bytes are counted, not characters: each of these is two.
+    QTest::newRow("two-byte characters")
+        << QString(limit, u'\u00e9')
+        << QString(room / 2, u'\u00e9') + u"\u2026 [16406 more bytes]"_s;
+    // The four bytes of one emoji would end one byte past the room.
+    QTest::newRow("surrogate pair at the cut")
+        << QString(room - 3, u'a') + u"\U0001F600"_s + QString(100, u'a')
+        << QString(room - 3, u'a') + u"\u2026 [104 more bytes]"_s;
+}
+
+void TestAppLog::cutLineKeepsWholeCharacters() {
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+
+    const QString cut = AppLog::cutLine(line);
+    QCOMPARE(cut, expected);
+    QVERIFY(utf8Size(cut) <= AppLog::maxLineBytes);
+    QCOMPARE(AppLog::cutLine(cut), cut);
+}
+
+void TestAppLog::secretNeverSurvivesTheCut_data() {
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("line");
+
+    // Capitals appear nowhere else in these lines, nor in "[redacted]" and the marker.
+    const QString secret = u"SECRETVALUEABCDEFGHIJKLMNOPQRSTUVWXYZSECR"_s;
+    const qsizetype limit = AppLog::maxLineBytes;
+    const auto copies = [limit](const QString& of) {
+        return (of + u' ').repeated(10 * limit / of.size() + 2);
+    };
+    QTest::newRow("across the cut of a short line")
+        << secret << QString(limit - 30, u'.') + secret + QString(100, u'.');
+    QTest::newRow("across the cut of a long line")
+        << secret << QString(limit - 30, u'.') + secret + QString(10 * limit, u'.');
+    // Hiding each copy shortens the text a lot; wherever the redacted part of the line ends, a
+    // copy is cut in two in one of these.
+    QTest::newRow("copies") << secret << copies(secret);
+    QTest::newRow("copies, shifted") << secret << QString(secret.size() / 2, u' ') + copies(secret);
+    const QString longSecret = secret.repeated(800);
+    QTest::newRow("secret longer than a line") << longSecret << longSecret + QString(limit, u'.');
+}
+
+void TestAppLog::secretNeverSurvivesTheCut() {
+    QFETCH(QString, secret);
+    QFETCH(QString, line);
+
+    AppLog log(std::nullopt, clock_);
+    log.addSecret(secret);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^[^A-Z]*$"_s));
+    log.log(line);
+
+    const QString kept = log.tail().last();
+    QVERIFY(!kept.contains(QRegularExpression(u"[A-Z]"_s)));
+    QVERIFY(utf8Size(kept) <= AppLog::maxLineBytes);
+    QVERIFY(readCut(kept));
+}
+
+void TestAppLog::hugeLineIsCutEverywhere() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AppLog log(dir.path(), clock_);
+    const QString huge(100 * 1024 * 1024, u'x');
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^x+\u2026 \\[\\d+ more bytes\\]$"_s));
+    log.log(huge);
+
+    const QString kept = log.tail().last();
+    QVERIFY(utf8Size(kept) <= AppLog::maxLineBytes);
+    QVERIFY(utf8Size(kept) > AppLog::maxLineBytes - 30);
+    const std::optional<Cut> cut = readCut(kept);
+    QVERIFY(cut);
+    QCOMPARE(cut->kept, QString(cut->kept.size(), u'x'));
+    QCOMPARE(cut->kept.size() + cut->more, huge.size());
+    QCOMPARE(readAll(*log.path()), fileLine(kept));
 }
 
 void TestAppLog::tailKeepsLast200RedactedLinesWithoutAFile() {

@@ -9,10 +9,12 @@ using namespace std::chrono_literals;
 namespace {
 const QString couldNotStart =
     "Couldn't start Tessil. Quit any other copy of Tessil, then Try again.";
-const QString couldNotReach = "Couldn't reach Tessil — it may have stopped. Tap Try again.";
+const QString couldNotReach =
+    QString("Couldn't reach Tessil — it may have stopped. %1 Try again.").arg(capitalized(tapWord()));
 const QString keepsStopping =
     "Tessil keeps stopping right after it starts. It keeps trying by itself every minute; you "
-    "can also quit any other copy of Tessil and tap Try again.";
+    "can also quit any other copy of Tessil and " +
+    tapWord() + " Try again.";
 
 } // namespace
 
@@ -252,8 +254,9 @@ private slots:
         QTest::addColumn<int>("attempts");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<QString>("expected");
-        const QString tail = ": it looked for the Tessil already running on this Mac and started "
-                             "a new one when none answered. It keeps trying by itself.";
+        const QString tail = ": it looked for the Tessil already running on this " + computerWord() +
+                             " and started a new one when none answered. It keeps trying by "
+                             "itself.";
         QTest::newRow("one try, at least 30 s")
             << 1 << 10 << "Tessil tried for 30 seconds (1 try)" + tail;
         QTest::newRow("no tries") << 0 << 95 << "Tessil tried for 95 seconds" + tail;

@@ -69,6 +69,15 @@ private slots:
         QCOMPARE(::modeChip(status), expected);
     }
 
+    void platformWords() {
+#ifdef Q_OS_MACOS
+        QCOMPARE(computerWord() + ' ' + tapWord(), QString("Mac tap"));
+#else
+        QCOMPARE(computerWord() + ' ' + tapWord(), QString("computer click"));
+#endif
+        QCOMPARE(capitalized(tapWord()).front(), tapWord().front().toUpper());
+    }
+
     void modeLabel() {
         QCOMPARE(::modeLabel("APPLY"), "Control Mode");
         QCOMPARE(::modeLabel("apply"), "Safe Mode");

@@ -82,7 +82,7 @@ private slots:
         control<QPushButton>(&screen, "fix-hardware_wake")->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             control<QLabel>(&screen, "banner")->text(),
-            QString("Wake times set — this Mac will wake before each service."), 5000);
+            QString("Wake times set — this %1 will wake before each service.").arg(computerWord()), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.findChild<QPushButton*>("fix-hardware_wake"), 8000);
     }
 

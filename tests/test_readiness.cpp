@@ -199,7 +199,7 @@ private slots:
         const QString power = "POST /power/restart {}";
         const QString wake = "POST /wake/hardware {\"if_needed\":false}";
         QTest::newRow("power ok") << "power_restart" << power << json(R"({"ok": true})")
-                                  << "This Mac will now start up by itself when its power comes on."
+                                  << QString("This %1 will now start up by itself when its power comes on.").arg(computerWord())
                                   << none;
         QTest::newRow("power canceled")
             << "power_restart" << power << json(R"({"ok": false, "canceled": true})")
@@ -211,7 +211,7 @@ private slots:
         QTest::newRow("power neither") << "power_restart" << power << json(R"({"ok": "yes"})")
                                        << "Couldn't change this on this computer." << none;
         QTest::newRow("wake ok") << "hardware_wake" << wake << json(R"({"ok": true})")
-                                 << "Wake times set — this Mac will wake before each service."
+                                 << QString("Wake times set — this %1 will wake before each service.").arg(computerWord())
                                  << none;
         QTest::newRow("wake canceled")
             << "hardware_wake" << wake << json(R"({"canceled": true})")
@@ -486,7 +486,7 @@ private slots:
         QTest::mouseClick(wake, Qt::LeftButton);
         service.rig.clock.settle();
         QCOMPARE(service.app.message(),
-                 QString("Wake times set — this Mac will wake before each service."));
+                 QString("Wake times set — this %1 will wake before each service.").arg(computerWord()));
         QCOMPARE(service.service().count("POST /readiness"), 1);
     }
 

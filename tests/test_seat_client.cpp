@@ -346,7 +346,7 @@ private slots:
             SupabaseConfig::initialize(CloudSettings::fromBuild(cloudEnvironment()))
                 ->currentSession()
                 ->refreshToken;
-        appLog("signed in with " + token + " and " + refresh);
+        appLog("signed in with " + token + " and " + refresh + " under " + anonKey);
         awaitTask(app->signOut());
         QCOMPARE(app->message(), QString("Signed out"));
         QVERIFY(!app->signedIn());
@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(app->seatConnections(), std::nullopt);
         QCOMPARE(seatErrorOf(seats.listConnections(token)), QString("auth_required"));
         const QString log = AppLog::instance().tail().join('\n');
-        QVERIFY(log.contains("signed in with [redacted] and [redacted]"));
+        QVERIFY(log.contains("signed in with [redacted] and [redacted] under [redacted]"));
         QVERIFY(!log.contains(token));
         QVERIFY(!log.contains(refresh));
 

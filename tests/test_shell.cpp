@@ -1,5 +1,6 @@
 #include "main_app.h"
 #include "main_screens.h"
+#include "platform/app_log.h"
 #include "suite_theme.h"
 #include "support/app_rig.h"
 #include "support/find.h"
@@ -115,7 +116,9 @@ private slots:
 
     void fatalDetailsAndCopy() {
         Rig rig;
-        rig.worker->failWith = "Last error: spawn failed";
+        // The service's error output may hold its token: neither shown nor copied as it is.
+        AppLog::instance().addSecret("tok-3f9a2c71");
+        rig.worker->failWith = "Last error: spawn failed, token tok-3f9a2c71";
         TessilApp root(rig.build(), rig.clock, false);
         rig.clock.advance(30s);
         QVERIFY(shownScreen(root).startsWith("fatal: Couldn't start Tessil."));
@@ -126,7 +129,7 @@ private slots:
         details->click();
         QCOMPARE(details->text(), QString("Hide details"));
         QVERIFY(raw->isVisibleTo(&root));
-        QCOMPARE(raw->text(), QString("Last error: spawn failed"));
+        QCOMPARE(raw->text(), QString("Last error: spawn failed, token [redacted]"));
         QVERIFY(control<QLabel>(&root, "fatal-tried")->text().startsWith("Tessil tried for 30"));
 
         control<QPushButton>(&root, "fatal-copy")->click();
@@ -134,11 +137,16 @@ private slots:
         QCOMPARE(lines.value(0), QString("Couldn't start Tessil. Quit any other copy of Tessil, "
                                          "then Try again."));
         QVERIFY(lines.value(1).startsWith("Tessil tried for 30 seconds"));
-        QCOMPARE(lines.value(2), QString("Last error: spawn failed"));
+        QCOMPARE(lines.value(2), QString("Last error: spawn failed, token [redacted]"));
         QCOMPARE(lines.value(3), QString("Tessil version: unknown"));
         QVERIFY(lines.value(4).startsWith("OS: "));
         QVERIFY(lines.value(5).startsWith("Time: ") && lines.value(5).endsWith("Z"));
-        QCOMPARE(control<QLabel>(&root, "notice")->text(), QString("Details copied"));
+        QCOMPARE(lines.value(5), "Time: " + rig.clock.now().toUTC().toString(Qt::ISODateWithMs));
+        auto* notice = control<QLabel>(&root, "notice");
+        QCOMPARE(notice->text(), QString("Details copied"));
+        QVERIFY(notice->isVisibleTo(&root));
+        rig.clock.advance(4s);
+        QVERIFY(!notice->isVisibleTo(&root));
     }
 
     void reportWithoutDetailOrVersion() {

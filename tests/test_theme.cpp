@@ -108,8 +108,10 @@ private slots:
     }
 
     void modeResolves() {
-        QCOMPARE(prefersDark(ThemeMode::light), false);
-        QCOMPARE(prefersDark(ThemeMode::dark), true);
+        QCOMPARE(prefersDark(ThemeMode::light, true), false);
+        QCOMPARE(prefersDark(ThemeMode::dark, false), true);
+        QCOMPARE(prefersDark(ThemeMode::system, true), true);
+        QCOMPARE(prefersDark(ThemeMode::system, false), false);
     }
 
     void wordmark() {

@@ -13,15 +13,19 @@ struct PasswordFixWords {
     QString failed;
 };
 
-const PasswordFixWords powerRestartWords{
-    QStringLiteral("This Mac will now start up by itself when its power comes on."),
-    QStringLiteral("Not changed — the password window was closed."),
-    QStringLiteral("Couldn't change this on this computer.")};
+PasswordFixWords powerRestartWords() {
+    return {QStringLiteral("This %1 will now start up by itself when its power comes on.")
+                .arg(computerWord()),
+            QStringLiteral("Not changed — the password window was closed."),
+            QStringLiteral("Couldn't change this on this computer.")};
+}
 
-const PasswordFixWords hardwareWakeWords{
-    QStringLiteral("Wake times set — this Mac will wake before each service."),
-    QStringLiteral("Wake times weren't set — the password window was closed."),
-    QStringLiteral("Wake times couldn't be set on this computer.")};
+PasswordFixWords hardwareWakeWords() {
+    return {QStringLiteral("Wake times set — this %1 will wake before each service.")
+                .arg(computerWord()),
+            QStringLiteral("Wake times weren't set — the password window was closed."),
+            QStringLiteral("Wake times couldn't be set on this computer.")};
+}
 
 // Links come from the service; only System Settings panes and web pages are opened, so a
 // reply can never start a program or open a local file through the default handler.
@@ -55,11 +59,11 @@ QCoro::Task<> AppState::fixReadiness(ReadinessReason reason) {
     } else if (action == QLatin1String("power_restart")) {
         auto restart = _act([client] { return client->powerRestart(); });
         if (const std::optional<QJsonObject> reply = co_await std::move(restart))
-            sayOutcome(*this, *reply, powerRestartWords);
+            sayOutcome(*this, *reply, powerRestartWords());
     } else if (action == QLatin1String("hardware_wake")) {
         auto wake = _act([client] { return client->hardwareWake(false); });
         if (const std::optional<QJsonObject> reply = co_await std::move(wake))
-            sayOutcome(*this, *reply, hardwareWakeWords);
+            sayOutcome(*this, *reply, hardwareWakeWords());
     } else if (action == QLatin1String("open_by_itself")) {
         co_await setOpenByItself(true);
     } else if (action == QLatin1String("keep_ready")) {

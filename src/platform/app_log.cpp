@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -13,34 +14,103 @@ namespace {
 constexpr qsizetype kTailSize = 200;
 constexpr int kKeptFiles = 5;
 constexpr qsizetype kMinSecretLength = 6;
+// The longest text a rule needs to see whole to hide it (a JWT, a quoted value).
+constexpr qsizetype kRuleReach = 4096;
 
 struct Rule {
     QRegularExpression pattern;
     QString replacement;
 };
 
-const std::array<Rule, 8>& rules() {
+std::array<Rule, 10> makeRules() {
     constexpr auto ignoreCase = QRegularExpression::CaseInsensitiveOption;
-    static const std::array<Rule, 8> all{{
+    // Whole names whose value is secret, as a JSON member, name=value or name: value.
+    const QString names = uR"re((\w*token|password|passwd|secret|apikey|api_key|anon_key|key|)re"
+                          uR"re(authorization|otp))re"_s;
+    const QString doubleQuoted = uR"re("(?:[^"\\]++|\\.)*+")re"_s;
+    const QString singleQuoted = uR"re('(?:[^'\\]++|\\.)*+')re"_s;
+    const QString localPart = uR"re([A-Za-z0-9._%+-])re"_s;
+    return {{
         {QRegularExpression(uR"re(Bearer\s+\S+)re"_s, ignoreCase), u"Bearer [redacted]"_s},
-        {QRegularExpression(
-             uR"re((X-Tessil-Token|Authorization|apikey)(\s*[:=]\s*)(?:Bearer \[redacted\]|\S+))re"_s,
-             ignoreCase),
-         uR"re(\1\2[redacted])re"_s},
-        {QRegularExpression(uR"re("(\w*token|secret|password|key)"(\s*:\s*)"[^"]*")re"_s,
-                            ignoreCase),
+        {QRegularExpression(u'"' + names + uR"re("(\s*:\s*))re"_s + doubleQuoted, ignoreCase),
          uR"re("\1"\2"[redacted]")re"_s},
-        {QRegularExpression(uR"re('(\w*token|secret|password|key)'(\s*:\s*)'[^']*')re"_s,
-                            ignoreCase),
+        {QRegularExpression(u'\'' + names + uR"re('(\s*:\s*))re"_s + singleQuoted, ignoreCase),
          uR"re('\1'\2'[redacted]')re"_s},
-        {QRegularExpression(uR"re(\b(\w*token|secret|password)=[^&\s"]+)re"_s, ignoreCase),
-         uR"re(\1=[redacted])re"_s},
+        // A code stays a JSON string, so that the line still reads as JSON.
+        {QRegularExpression(uR"re("(code)"(\s*:\s*)(?:\d+|)re"_s + doubleQuoted + u')', ignoreCase),
+         uR"re("\1"\2"[redacted]")re"_s},
+        // Runs after Bearer, so that "Authorization: Bearer [redacted]" loses the scheme too.
+        {QRegularExpression(uR"re(\b)re"_s + names +
+                                uR"re(\b(\s*[:=]\s*)(?:(?:Bearer|Basic)\s+)?(?:)re"_s +
+                                doubleQuoted + u'|' + singleQuoted + uR"re(|[^\s&"']+))re"_s,
+                            ignoreCase),
+         uR"re(\1\2[redacted])re"_s},
+        {QRegularExpression(
+             uR"re(\b(one[- ]time[- ]code\s*[:=]?\s*)[A-Za-z0-9-]*\d[A-Za-z0-9-]*)re"_s,
+             ignoreCase),
+         uR"re(\1[redacted])re"_s},
         {QRegularExpression(uR"re(\b(vq[a-z]?_)[A-Za-z0-9_\-]{4,})re"_s), uR"re(\1[redacted])re"_s},
         {QRegularExpression(uR"re(\beyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+)re"_s),
          u"[redacted jwt]"_s},
-        {QRegularExpression(uR"re(/Users/[^/\s]+/)re"_s), u"~/"_s},
+        {QRegularExpression(uR"re(/(?:Users|home)/[^/\s]+/)re"_s), u"~/"_s},
+        // Last, so that a value already hidden is not taken apart; a run of address characters is
+        // read from its start only, which keeps this linear.
+        {QRegularExpression(u"(?<!"_s + localPart + u")("_s + localPart + u')' + localPart +
+                            uR"re(*+@((?:[A-Za-z0-9-]+\.)+[A-Za-z]{2,})\b)re"_s),
+         u"\\1\u2026@\\2"_s},
     }};
+}
+
+const std::array<Rule, 10>& rules() {
+    static const std::array<Rule, 10> all = makeRules();
     return all;
+}
+
+// A home directory as a path start, not as part of a longer name or path.
+std::optional<QRegularExpression> homePattern(const QString& home) {
+    const QString clean = QDir::cleanPath(home);
+    if (!clean.startsWith(u'/') || clean == u"/"_s)
+        return std::nullopt;
+    return QRegularExpression(uR"re((?<![\w.~-]))re"_s + QRegularExpression::escape(clean) +
+                                  uR"re((?![\w-]))re"_s,
+                              QRegularExpression::UseUnicodePropertiesOption);
+}
+
+qint64 utf8Size(QStringView text) {
+    qint64 bytes = 0;
+    for (const QChar c : text) // a surrogate pair is 2 + 2
+        bytes += c.unicode() < 0x80 ? 1 : (c.unicode() < 0x800 || c.isSurrogate()) ? 2 : 3;
+    return bytes;
+}
+
+// Units of the longest start of text within budget UTF-8 bytes that ends between characters.
+qsizetype prefixWithin(QStringView text, qint64 budget) {
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair =
+            text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const qint64 bytes = utf8Size(text.sliced(end, units));
+        if (bytes > budget)
+            break;
+        budget -= bytes;
+        end += units;
+    }
+    return end;
+}
+
+QString cutMarker(qint64 bytes) {
+    return u"\u2026 [%1 more bytes]"_s.arg(bytes);
+}
+
+// text, already missing `dropped` bytes of its end, as a line of at most maxLineBytes.
+QString cutWithin(QStringView text, qint64 dropped) {
+    const qint64 total = utf8Size(text) + dropped;
+    if (dropped == 0 && total <= AppLog::maxLineBytes)
+        return text.toString();
+    // The marker for the whole length is at least as long as the one finally written.
+    const qsizetype kept = prefixWithin(text, AppLog::maxLineBytes - utf8Size(cutMarker(total)));
+    return text.first(kept).toString() + cutMarker(total - utf8Size(text.first(kept)));
 }
 
 // app.log -> app.log.1 -> ... -> app.log.5, the oldest dropped; stops at the first failure.
@@ -57,11 +127,17 @@ void rotateFiles(const QString& file) {
 }
 } // namespace
 
-AppLog::AppLog(std::optional<QString> directory, Clock& clock, qint64 sizeLimit)
-    : directory_(std::move(directory)), clock_(clock), sizeLimit_(sizeLimit) {}
+AppLog::AppLog(std::optional<QString> directory, Clock& clock, qint64 sizeLimit,
+               const QString& home)
+    : directory_(std::move(directory)), clock_(clock), sizeLimit_(sizeLimit),
+      home_(homePattern(home)) {}
 
 AppLog& AppLog::instance() {
-    static AppLog shared(defaultDirectory(QProcessEnvironment::systemEnvironment()));
+    static AppLog shared = [] {
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        return AppLog(defaultDirectory(env), SystemClock::instance(), defaultSizeLimit,
+                      env.value(u"HOME"_s));
+    }();
     return shared;
 }
 
@@ -86,7 +162,7 @@ std::optional<QString> AppLog::defaultDirectory(const QProcessEnvironment& env) 
 
 void AppLog::log(const QString& line) noexcept {
     try {
-        const QString clean = redact(line);
+        const QString clean = _redactAndCut(line);
         tail_.append(clean);
         if (tail_.size() > kTailSize)
             tail_.removeFirst();
@@ -102,6 +178,8 @@ QString AppLog::redact(const QString& text) const {
     QString out = text;
     for (const QString& secret : secrets_)
         out.replace(secret, u"[redacted]"_s);
+    if (home_)
+        out.replace(*home_, u"~"_s);
     for (const Rule& rule : rules())
         out.replace(rule.pattern, rule.replacement);
     return out;
@@ -111,6 +189,29 @@ void AppLog::addSecret(const QString& secret) {
     if (secret.size() < kMinSecretLength || secrets_.contains(secret))
         return;
     secrets_.append(secret);
+    longestSecret_ = std::max(longestSecret_, secret.size());
+}
+
+QString AppLog::cutLine(const QString& line) {
+    return cutWithin(line, 0);
+}
+
+// A long line is redacted in a window a little longer than what can be kept, since the rules on
+// a whole huge line are slow. Whatever the window's edge cuts off is still in the clear at the
+// window's end, so those last units are dropped too: redacting shortens text and could otherwise
+// pull them into view.
+QString AppLog::_redactAndCut(const QString& line) const {
+    const qsizetype guard = longestSecret_ + kRuleReach;
+    const qsizetype window = maxLineBytes + guard; // in UTF-16 units, each at least one byte
+    if (line.size() <= window)
+        return cutLine(redact(line));
+    const QString head = redact(line.first(window));
+    qsizetype safe = std::max<qsizetype>(head.size() - guard, 0);
+    if (safe > 0 && head[safe - 1].isHighSurrogate())
+        --safe;
+    const QStringView view(head);
+    return cutWithin(view.first(safe),
+                     utf8Size(view.sliced(safe)) + utf8Size(QStringView(line).sliced(window)));
 }
 
 std::optional<QString> AppLog::path() const {

@@ -3,20 +3,31 @@
 #include "platform/clock.h"
 
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// The one app log: every line is redacted, then kept in a short tail for diagnostics, echoed to
-// the debug console and appended with a timestamp to a rotated file. It never fails its caller.
+// The one app log: every line is redacted and cut to length, then kept in a short tail for
+// diagnostics, echoed to the debug console and appended with a timestamp to a rotated file. It
+// never fails its caller.
 class AppLog {
 public:
-    // directory: none means no file is written.
+    // Longest line, in UTF-8 bytes (what the file holds), the cut marker included, so that a line
+    // cut once is left as it is when cut again.
+    static constexpr qsizetype maxLineBytes = 16 * 1024;
+    static constexpr qint64 defaultSizeLimit = 5'242'880;
+
+    // directory: none means no file is written. home: the user's home directory, shown as "~"
+    // where it begins a path; empty or "/" hides nothing.
     explicit AppLog(std::optional<QString> directory, Clock& clock = SystemClock::instance(),
-                    qint64 sizeLimit = 5'242'880);
+                    qint64 sizeLimit = defaultSizeLimit, const QString& home = {});
 
     static AppLog& instance();
     static std::optional<QString> defaultDirectory(const QProcessEnvironment& env);
+    // The line itself when it fits maxLineBytes, else its start cut on a character boundary and
+    // "… [{n} more bytes]", n counting the bytes left out. It does not redact.
+    static QString cutLine(const QString& line);
 
     void log(const QString& line) noexcept;
     QString redact(const QString& text) const;
@@ -25,13 +36,16 @@ public:
     std::optional<QString> path() const;
 
 private:
+    QString _redactAndCut(const QString& line) const;
     void _writeFileLine(const QString& line);
 
     std::optional<QString> directory_;
     Clock& clock_;
     qint64 sizeLimit_;
+    std::optional<QRegularExpression> home_;
     QStringList tail_;
-    QStringList secrets_;               // in the order added, no duplicates
+    QStringList secrets_; // in the order added, no duplicates
+    qsizetype longestSecret_ = 0;
     std::optional<qint64> runningSize_; // none: measure the file again before the next write
 };
 

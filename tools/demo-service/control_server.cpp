@@ -48,9 +48,10 @@ struct MalformedRequest {
 class HttpConnection : public QObject {
 public:
     HttpConnection(QTcpSocket* socket, const QByteArray& token,
-                   const ControlServer::Handler& handler, Clock& clock, ServiceLog& log)
+                   const ControlServer::Handler& handler, Clock& clock, ServiceLog& log,
+                   ConnectionLimits& limits)
         : QObject(socket), socket_(socket), token_(token), handler_(handler), clock_(clock),
-          log_(log) {
+          log_(log), limits_(limits) {
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readMore);
     }
 
@@ -127,6 +128,7 @@ private:
     }
 
     void serve(const ParsedRequest& parsed) {
+        limits_.busy(socket_);
         const HttpRequest& request = parsed.request;
         const QString line = QString::fromLatin1(request.method) + ' ' + request.path;
         if (!sameSecret(request.token, token_)) {
@@ -161,6 +163,7 @@ private:
         socket_->write(head + reply.body);
         if (!keepAlive)
             socket_->disconnectFromHost();
+        limits_.idle(socket_);
     }
 
     QTcpSocket* socket_;
@@ -168,6 +171,7 @@ private:
     const ControlServer::Handler& handler_;
     Clock& clock_;
     ServiceLog& log_;
+    ConnectionLimits& limits_;
     QByteArray buffer_;
     bool waiting_ = false;
     Timer due_;
@@ -183,8 +187,10 @@ bool sameSecret(QByteArrayView presented, QByteArrayView secret) {
     return difference == 0 && !secret.isEmpty();
 }
 
-ControlServer::ControlServer(QByteArray token, Handler handler, Clock& clock, ServiceLog& log)
-    : token_(std::move(token)), handler_(std::move(handler)), clock_(clock), log_(log) {
+ControlServer::ControlServer(QByteArray token, Handler handler, Clock& clock, ServiceLog& log,
+                             ConnectionLimits::Settings limits)
+    : token_(std::move(token)), handler_(std::move(handler)), clock_(clock), log_(log),
+      limits_(clock, limits) {
     connect(&server_, &QTcpServer::newConnection, this, &ControlServer::accept);
 }
 
@@ -197,8 +203,7 @@ QString ControlServer::url() const {
 }
 
 void ControlServer::accept() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        new HttpConnection(socket, token_, handler_, clock_, log_);
-    }
+    while (QTcpSocket* socket = server_.nextPendingConnection())
+        if (limits_.admit(socket))
+            new HttpConnection(socket, token_, handler_, clock_, log_, limits_);
 }

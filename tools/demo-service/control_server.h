@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common/connection_limits.h"
 #include "http_message.h"
 
 #include <QObject>
@@ -15,7 +16,8 @@ class ControlServer : public QObject {
 public:
     using Handler = std::function<Answer(const HttpRequest&)>;
 
-    ControlServer(QByteArray token, Handler handler, Clock& clock, ServiceLog& log);
+    ControlServer(QByteArray token, Handler handler, Clock& clock, ServiceLog& log,
+                  ConnectionLimits::Settings limits = {});
     bool listen(quint16 port);
     QString url() const;
     QString errorString() const { return server_.errorString(); }
@@ -28,6 +30,7 @@ private:
     Clock& clock_;
     ServiceLog& log_;
     QTcpServer server_;
+    ConnectionLimits limits_; // after server_: gone before the connections are
 };
 
 // Compares a presented secret with the real one in time that does not depend on where they differ.

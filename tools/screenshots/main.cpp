@@ -141,11 +141,10 @@ int main(int argc, char** argv) {
         renderMain(app, dir, dark, true);
         Splash splash(true);
         save(splash, QStringLiteral("%1/splash-%2.png").arg(dir, dark ? "dark" : "light"));
-        FatalScreen fatal([] {});
-        fatal.present({"Couldn't reach Tessil — it may have stopped. Tap Try again.",
-                       QString("Tessil tried for 30 seconds (4 tries): it looked for the Tessil "
-                               "already running on this Mac and started a new one when none "
-                               "answered. It keeps trying by itself."),
+        FatalScreen fatal(SystemClock::instance(), [] {});
+        fatal.present({QString("Couldn't reach Tessil — it may have stopped. %1 Try again.")
+                           .arg(capitalized(tapWord())),
+                       AppState::triedText(4, std::chrono::seconds(30)),
                        QString("Connection refused"), QString("1.4.0")});
         save(fatal, QStringLiteral("%1/fatal-%2.png").arg(dir, dark ? "dark" : "light"));
     }

@@ -51,10 +51,19 @@ Reply CloudAuth::verify(const QJsonObject& body) {
     if (body.value("type").toString() != QLatin1String("email"))
         throw authRefusal(400, "validation_failed", "Verify requires a verification type");
     const QString address = addressIn(body);
+    const Refusal invalid = authRefusal(403, "otp_expired", "Token has expired or is invalid");
     const auto code = codes_.find(address);
-    if (code == codes_.end() || code->expires <= clock_.now() ||
-        code->code != body.value("token").toString())
-        throw authRefusal(403, "otp_expired", "Token has expired or is invalid");
+    if (code == codes_.end() || code->expires <= clock_.now())
+        throw invalid;
+    if (code->code != body.value("token").toString()) {
+        if (++code->wrongCodes >= maxWrongCodes) {
+            codes_.erase(code);
+            writeStderrLine(QStringLiteral("one-time code for %1 void after %2 wrong codes")
+                                .arg(address)
+                                .arg(maxWrongCodes));
+        }
+        throw invalid;
+    }
     codes_.erase(code);
     const QByteArray access = randomToken();
     sessions_.insert(access, address);

@@ -13,6 +13,8 @@ class Clock;
 class CloudAuth {
 public:
     static constexpr int resendWaitS = 60;
+    // Wrong codes after which the pending code is void and a new one must be asked for.
+    static constexpr int maxWrongCodes = 5;
 
     CloudAuth(Clock& clock, int codeLifetimeS);
 
@@ -26,6 +28,7 @@ private:
     struct Code {
         QString code;
         QDateTime expires;
+        int wrongCodes = 0;
     };
 
     Clock& clock_;

@@ -57,10 +57,12 @@ QByteArray Request::bearer() const {
     return value.startsWith("Bearer ") ? value.mid(7).trimmed() : QByteArray();
 }
 
-LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+LoopbackServer::LoopbackServer(Handler handler, Clock& clock, ConnectionLimits::Settings limits)
+    : handler_(std::move(handler)), limits_(clock, limits) {
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection())
-            serve(socket);
+            if (limits_.admit(socket))
+                serve(socket);
     });
 }
 
@@ -73,7 +75,6 @@ QString LoopbackServer::url() const {
 }
 
 void LoopbackServer::serve(QTcpSocket* socket) {
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     struct Exchange {
         QByteArray buffer;
         bool answered = false; // what follows the one request is ignored
@@ -95,5 +96,6 @@ void LoopbackServer::serve(QTcpSocket* socket) {
         exchange->answered = true;
         socket->write(encoded(reply));
         socket->disconnectFromHost();
+        limits_.idle(socket); // a client that never reads the answer is not waited for forever
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../common/connection_limits.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -33,7 +35,7 @@ class LoopbackServer : public QObject {
 public:
     using Handler = std::function<Reply(const Request&)>;
 
-    explicit LoopbackServer(Handler handler);
+    LoopbackServer(Handler handler, Clock& clock, ConnectionLimits::Settings limits = {});
     bool listen(quint16 port);
     QString url() const;
     QString errorString() const { return server_.errorString(); }
@@ -43,4 +45,5 @@ private:
 
     Handler handler_;
     QTcpServer server_;
+    ConnectionLimits limits_; // after server_: gone before the connections are
 };

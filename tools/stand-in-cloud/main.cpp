@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     CloudSeats seats(parser.value(church), SystemClock::instance());
     StandInCloud cloud(parser.value(anonKey).toUtf8(), parser.value(adminKey).toUtf8(), auth,
                        seats);
-    LoopbackServer server([&cloud](const Request& request) { return cloud.handle(request); });
+    LoopbackServer server([&cloud](const Request& request) { return cloud.handle(request); },
+                          SystemClock::instance());
     if (!server.listen(quint16(portNumber))) {
         writeStderrLine("cannot listen: " + server.errorString());
         return 1;

@@ -8,8 +8,11 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 namespace {
 struct Reply {
@@ -132,6 +135,7 @@ private slots:
     void exitsBeforeAnnouncingWhenAsked();
     void brokenRepliesOnChosenPaths_data();
     void brokenRepliesOnChosenPaths();
+    void atTheConnectionCapTheLongestIdleMakesRoom();
 };
 
 void TestDemoService::checksTheTokenOnEveryRequest_data() {
@@ -398,6 +402,24 @@ void TestDemoService::brokenRepliesOnChosenPaths() {
     QJsonDocument::fromJson(broken.body, &error);
     QVERIFY(error.error != QJsonParseError::NoError);
     QCOMPARE(run.call("GET", "/schedule").status, 200); // other paths are untouched
+}
+
+void TestDemoService::atTheConnectionCapTheLongestIdleMakesRoom() {
+    constexpr int cap = 256; // the control interface's
+    QTemporaryDir home;
+    ServiceRun run(home.path());
+    run.start({});
+    run.readAnnouncement();
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < cap; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, quint16(QUrl(run.url).port()));
+        QVERIFY(idle.back()->waitForConnected(5000));
+    }
+    QCOMPARE(run.call("GET", "/status").status, 200); // on one connection more
+    QTRY_COMPARE(idle.front()->state(), QAbstractSocket::UnconnectedState);
+    for (std::size_t i = 1; i < idle.size(); ++i)
+        QCOMPARE(idle[i]->state(), QAbstractSocket::ConnectedState);
 }
 
 QTEST_GUILESS_MAIN(TestDemoService)

@@ -1,4 +1,0 @@
-#pragma once
-
-// Whether the desktop asks applications not to animate.
-bool animationsDisabled();
