@@ -212,6 +212,9 @@ QCoro::Task<> AppState::refresh() {
     } catch (...) {
         failure = std::current_exception();
     }
+    // A poll of a client that a reconnect has replaced says nothing about the service now.
+    if (client != client_)
+        co_return;
     if (reply) {
         status_ = std::move(reply);
         if (status_->needsSetup())

@@ -2,7 +2,9 @@
 #include "auth/supabase_config.h"
 #include "main_app.h"
 #include "main_window.h"
+#include "platform/app_log.h"
 #include "platform/quit_signals.h"
+#include "platform/single_instance.h"
 #include "suite_theme.h"
 
 #include <QApplication>
@@ -18,10 +20,17 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // the one locale
     application.setApplicationName(QStringLiteral("Tessil"));
     application.setOrganizationName(QStringLiteral("Velquor"));
+
+    // A second copy would start a second service and stop the first one's when it quits.
+    SingleInstance single(SingleInstance::defaultSocketPath(environment));
+    if (!single.claim(application.arguments()))
+        return 0;
+
     application.setWindowIcon(suiteAppIcon());
 
     // A launch at login must not show the window.
-    const bool quiet = application.arguments().contains(QStringLiteral("--background"));
+    const QString background = QStringLiteral("--background");
+    const bool quiet = application.arguments().contains(background);
 
     const CloudSetup cloud = initializeCloud(environment);
     AppStateSetup setup;
@@ -39,10 +48,22 @@ int main(int argc, char** argv) {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
-    if (!quiet) {
+    const auto showWindow = [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();
         window.raise();
         window.activateWindow();
-    }
+    };
+    QObject::connect(&single, &SingleInstance::launched, &window,
+                     [&background, showWindow](const QStringList& arguments) {
+                         if (arguments.contains(background)) {
+                             appLog(QStringLiteral("a later launch ran in the background"));
+                             return;
+                         }
+                         appLog(QStringLiteral("a later launch brings the window forward"));
+                         showWindow();
+                     });
+    if (!quiet)
+        showWindow();
     return application.exec();
 }

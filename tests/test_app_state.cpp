@@ -50,6 +50,23 @@ private slots:
         QVERIFY(rig.log.contains("Tessil service did not start: no service found"));
     }
 
+    // A poll lost while the service lives on: the liveness check finds it, nothing is restarted.
+    void failedPollOfALiveServiceRestartsNothing() {
+        Rig rig;
+        AppState& app = rig.started();
+        rig.clock.advance(10s); // past the grace
+        rig.service().alive = false;
+        rig.clock.advance(2s);
+        QCOMPARE(app.failedPolls(), 1);
+        rig.service().alive = true;
+        rig.clock.advance(1s); // the supervisor's first retry
+        QCOMPARE(app.failedPolls(), 0);
+        QVERIFY(rig.worker->disposedWith.isEmpty());
+        QCOMPARE(rig.worker->connects, 1);
+        QCOMPARE(app.workerRestarts(), 0);
+        QVERIFY(!rig.log.join('\n').contains("is back"));
+    }
+
     void serviceThatNeverStartsShowsCouldNotStartAndTryAgain() {
         Rig rig;
         rig.worker->failWith = "Tessil couldn't start.\nLast error: boom";

@@ -1,4 +1,6 @@
+#include "app_state.h"
 #include "support/fake_clock.h"
+#include "support/fake_worker.h"
 #include "support/http_stub.h"
 #include "support/wait.h"
 #include "worker/errors.h"
@@ -10,6 +12,26 @@
 #include <qcoro/qcorotask.h>
 
 using namespace std::chrono_literals;
+
+namespace {
+// Hands out a client of the next loopback server at each connect; the last one stays.
+class StubLink : public WorkerLink {
+public:
+    StubLink(QList<QUrl> urls, Clock& clock) : urls_(std::move(urls)), clock_(clock) {}
+    int connects = 0;
+
+    QCoro::Task<std::shared_ptr<WorkerClient>> connect() override {
+        const QUrl url = urls_.value(std::min<qsizetype>(connects++, urls_.size() - 1));
+        co_return std::make_shared<HttpWorkerClient>(url.toString(), "tok-123456", clock_);
+    }
+    QCoro::Task<> dispose(std::shared_ptr<WorkerClient>) override { co_return; }
+    QStringList stderrTail() const override { return {}; }
+
+private:
+    QList<QUrl> urls_;
+    Clock& clock_;
+};
+} // namespace
 
 class TestWorkerClient : public QObject {
     Q_OBJECT
@@ -208,6 +230,41 @@ private slots:
         clock.advance(1500ms);
         QCOMPARE(outcome(std::move(blocked)), QString("timeout: no reply within 1.5 s"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Polls of a service that stopped answering are still blocked when a reconnect replaces
+    // its client; their deadlines fire afterwards and must not disturb the new connection.
+    void deadlinesFireAfterAReconnect() {
+        FakeClock clock;
+        HttpStub silent;
+        HttpStub::Reply hang;
+        hang.hang = true;
+        silent.on("GET /status", hang);
+        stub->onJson("GET /status", R"({"state":"ready"})");
+        auto link = std::make_unique<StubLink>(QList<QUrl>{silent.url(), stub->url()}, clock);
+        StubLink* links = link.get();
+        AppStateSetup setup;
+        setup.clock = &clock;
+        setup.preferences = std::make_shared<MemoryPreferences>();
+        setup.log = [](const QString&) {};
+        setup.version = [] { return std::optional<QString>(); };
+        setup.makeWorker = [&link](WorkerProcess::ExitCallback, const QProcessEnvironment&) {
+            return std::unique_ptr<WorkerLink>(std::move(link));
+        };
+        AppState app(setup);
+        app.init();
+        // Virtual time runs to well past every deadline of the silent service's polls.
+        for (int step = 0; step < 240; ++step) {
+            clock.advance(500ms);
+            QTest::qWait(2);
+        }
+        QCOMPARE(links->connects, 2);
+        QVERIFY(!app.fatal());
+        QCOMPARE(app.failedPolls(), 0);
+        QCOMPARE(app.status()->state(), QString("ready"));
+        QVERIFY(silent.requestsTo("/status").size() > 1);
+        app.dispose();
+        clock.settle();
     }
 
     void noServiceIsATransportError() {

@@ -1,0 +1,129 @@
+#include "platform/single_instance.h"
+
+#include "platform/app_log.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <optional>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A message is one line: the arguments as a compact JSON array of strings.
+QByteArray encode(const QStringList& arguments) {
+    return QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) +
+           '\n';
+}
+
+std::optional<QStringList> decode(const QByteArray& line) {
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        arguments.append(value.toString());
+    }
+    return arguments;
+}
+
+QString runtimeFolder(const QProcessEnvironment& env) {
+    const QString runtime = env.value(u"XDG_RUNTIME_DIR"_s);
+    // A relative value is ignored, as the base directory rules say.
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        return runtime;
+    const QString platform = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return platform.isEmpty() ? QDir::tempPath() : platform;
+}
+} // namespace
+
+SingleInstance::SingleInstance(QString socketPath, Clock& clock, QObject* parent)
+    : QObject(parent), socketPath_(std::move(socketPath)), clock_(clock) {}
+
+QString SingleInstance::defaultSocketPath(const QProcessEnvironment& env) {
+    return u"%1/tessil-%2.socket"_s.arg(runtimeFolder(env)).arg(::getuid());
+}
+
+bool SingleInstance::claim(const QStringList& arguments) {
+    // Two launches at the same moment must not both find nobody and both listen; a holder
+    // that is stuck is not waited for beyond the time one hand-over may take.
+    QLockFile deciding(socketPath_ + u".lock"_s);
+    deciding.tryLock(int(peerLimit.count()) * 2);
+    if (_handOver(arguments))
+        return false;
+    _listen();
+    return true;
+}
+
+bool SingleInstance::_handOver(const QStringList& arguments) const {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath_);
+    if (!socket.waitForConnected(int(peerLimit.count()))) {
+        // Nobody is there (said at once), or a copy is there but too busy to accept.
+        if (socket.state() != QLocalSocket::ConnectingState)
+            return false;
+        appLog(u"a running copy of Tessil did not answer; this launch ends"_s);
+        return true;
+    }
+    socket.write(encode(arguments));
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(int(peerLimit.count()));
+    appLog(u"Tessil is already running; this launch was handed to it"_s);
+    return true;
+}
+
+void SingleInstance::_listen() {
+    // Nobody answered, so a socket file left here is a crashed copy's.
+    QLocalServer::removeServer(socketPath_);
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::_accept);
+    // Without the socket this copy still runs; later launches then run beside it.
+    if (!server_->listen(socketPath_))
+        appLog(u"cannot listen for later launches at %1: %2"_s.arg(socketPath_,
+                                                                   server_->errorString()));
+}
+
+void SingleInstance::_accept() {
+    while (QLocalSocket* peer = server_->nextPendingConnection()) {
+        peer->setReadBufferSize(maxMessageBytes);
+        deadlines_.emplace(peer, clock_.start(peerLimit, [this, peer] { _drop(peer); }));
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { _read(peer); });
+        connect(peer, &QLocalSocket::disconnected, this, [this, peer] {
+            _read(peer);
+            _drop(peer);
+        });
+        _read(peer); // bytes may have come with the connection
+    }
+}
+
+void SingleInstance::_read(QLocalSocket* peer) {
+    const qsizetype end = peer->peek(maxMessageBytes).indexOf('\n');
+    if (end < 0) {
+        if (peer->bytesAvailable() >= maxMessageBytes)
+            _drop(peer);
+        return;
+    }
+    const std::optional<QStringList> arguments = decode(peer->read(end + 1));
+    _drop(peer); // one message per launch
+    if (arguments)
+        emit launched(*arguments);
+    else
+        appLog(u"ignored a malformed message from a later launch"_s);
+}
+
+void SingleInstance::_drop(QLocalSocket* peer) {
+    if (deadlines_.erase(peer) == 0)
+        return;
+    peer->disconnect(this);
+    peer->abort();
+    peer->deleteLater();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/clock.h"
+
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <unordered_map>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running copy per user session. A later launch hands its arguments to the running copy
+// over a local socket only this user can reach, and then ends without starting anything.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // A peer gets this long, and this many bytes, to send its one line.
+    static constexpr milliseconds peerLimit{1000};
+    static constexpr qsizetype maxMessageBytes = 64 * 1024;
+
+    explicit SingleInstance(QString socketPath, Clock& clock = SystemClock::instance(),
+                            QObject* parent = nullptr);
+
+    // <runtime folder>/tessil-<uid>.socket; the runtime folder is $XDG_RUNTIME_DIR when it is
+    // absolute, else the platform's runtime location, else the temporary folder.
+    static QString defaultSocketPath(const QProcessEnvironment& env);
+
+    // True when this copy is the first and now listens; false when a running copy took
+    // `arguments` and this one should end.
+    bool claim(const QStringList& arguments);
+
+signals:
+    // A later launch handed over its arguments (argv[0] first).
+    void launched(const QStringList& arguments);
+
+private:
+    // Whether a running copy is there, and so took the arguments or could not be reached.
+    bool _handOver(const QStringList& arguments) const;
+    void _listen();
+    void _accept();
+    void _read(QLocalSocket* peer);
+    void _drop(QLocalSocket* peer);
+
+    QString socketPath_;
+    Clock& clock_;
+    QLocalServer* server_ = nullptr;
+    std::unordered_map<QLocalSocket*, Timer> deadlines_;
+};

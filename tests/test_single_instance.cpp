@@ -1,0 +1,216 @@
+#include "platform/single_instance.h"
+#include "support/fake_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kBackground = u"--background"_s;
+const QString kServiceUp = u"[worker] wrote the control file"_s;
+
+// One user session in a temporary home: copies of the real program started in it share the
+// runtime folder, the configuration and the log.
+class Session {
+public:
+    Session() {
+        QDir(home_.path()).mkdir(u"runtime"_s);
+        QFile::setPermissions(home_.filePath(u"runtime"_s), QFileDevice::ReadOwner |
+                                                                QFileDevice::WriteOwner |
+                                                                QFileDevice::ExeOwner);
+        environment_.remove(u"TESSIL_TEST"_s); // these copies keep a log
+        environment_.insert(u"HOME"_s, home_.path());
+        environment_.insert(u"XDG_STATE_HOME"_s, home_.filePath(u"state"_s));
+        environment_.insert(u"XDG_CONFIG_HOME"_s, home_.filePath(u"config"_s));
+        environment_.insert(u"XDG_RUNTIME_DIR"_s, home_.filePath(u"runtime"_s));
+        environment_.insert(u"VQTESSIL_WORKER_CMD"_s, DEMO_SERVICE);
+        environment_.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    }
+
+    QProcess& launch(const QStringList& arguments) {
+        copies_.push_back(std::make_unique<QProcess>());
+        copies_.back()->setProcessEnvironment(environment_);
+        copies_.back()->start(TESSIL_APP, arguments);
+        return *copies_.back();
+    }
+
+    // The launch gave itself to the running copy and ended cleanly.
+    static bool handedOver(QProcess& copy) {
+        return copy.waitForFinished(10000) && copy.exitStatus() == QProcess::NormalExit &&
+               copy.exitCode() == 0;
+    }
+
+    qsizetype logged(const QString& text) const {
+        QFile log(home_.filePath(u"state/Tessil/app.log"_s));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).count(text) : 0;
+    }
+
+    QString socketPath() const { return SingleInstance::defaultSocketPath(environment_); }
+    bool serviceRunning() const {
+        return QFile::exists(home_.filePath(u".config/velquor-tessil/control.json"_s));
+    }
+
+private:
+    QTemporaryDir home_;
+    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    std::vector<std::unique_ptr<QProcess>> copies_; // killed, if still running, before home_ goes
+};
+
+// A first copy listening in a temporary folder, on virtual time.
+struct FirstCopy {
+    QTemporaryDir folder;
+    QString path = folder.filePath(u"s"_s);
+    FakeClock clock;
+    SingleInstance first{path, clock};
+    QSignalSpy launched{&first, &SingleInstance::launched};
+};
+
+std::unique_ptr<QLocalSocket> peerOf(const QString& path) {
+    auto peer = std::make_unique<QLocalSocket>();
+    peer->connectToServer(path);
+    peer->waitForConnected(1000);
+    return peer;
+}
+
+QByteArray oneArgument(qsizetype totalBytes) {
+    return "[\"" + QByteArray(totalBytes - 5, 'a') + "\"]\n";
+}
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void laterLaunchesHandOverToTheRunningCopy() {
+        Session session;
+        QProcess& first = session.launch({kBackground});
+        QTRY_COMPARE_WITH_TIMEOUT(session.logged(kServiceUp), 1, 20000);
+
+        QVERIFY(Session::handedOver(session.launch({})));
+        QTRY_COMPARE(session.logged(u"a later launch brings the window forward"_s), 1);
+        QVERIFY(Session::handedOver(session.launch({kBackground})));
+        QTRY_COMPARE(session.logged(u"a later launch ran in the background"_s), 1);
+
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(session.logged(u"spawning worker"_s), 1);
+        QCOMPARE(session.logged(u"this launch was handed to it"_s), 2);
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(15000));
+        QCOMPARE(first.exitCode(), 0);
+    }
+
+    void newLaunchAfterTheFirstEndsIsTheFirst_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("socketLeft");
+        QTest::newRow("quit") << SIGTERM << false;
+        QTest::newRow("crash") << SIGKILL << true;
+    }
+
+    void newLaunchAfterTheFirstEndsIsTheFirst() {
+        QFETCH(int, signal);
+        QFETCH(bool, socketLeft);
+        Session session;
+        QProcess& first = session.launch({kBackground});
+        QTRY_COMPARE_WITH_TIMEOUT(session.logged(kServiceUp), 1, 20000);
+        ::kill(pid_t(first.processId()), signal);
+        QVERIFY(first.waitForFinished(15000));
+        QCOMPARE(QFile::exists(session.socketPath()), socketLeft);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.serviceRunning(), 5000);
+
+        QProcess& next = session.launch({kBackground});
+        QTRY_COMPARE_WITH_TIMEOUT(session.logged(kServiceUp), 2, 20000);
+        QVERIFY(Session::handedOver(session.launch({kBackground})));
+        QCOMPARE(next.state(), QProcess::Running);
+    }
+
+    void argumentsReachTheFirstCopy() {
+        FirstCopy copy;
+        QVERIFY(copy.first.claim({u"tessil"_s}));
+        SingleInstance later(copy.path);
+        const QStringList arguments{u"tessil"_s, kBackground, u"ünï\ncode"_s};
+        QVERIFY(!later.claim(arguments));
+        QTRY_COMPARE(copy.launched.count(), 1);
+        QCOMPARE(copy.launched.first().first().toStringList(), arguments);
+    }
+
+    void peerMessagesAreBounded_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("accepted");
+        const qsizetype limit = SingleInstance::maxMessageBytes;
+        QTest::newRow("the largest") << oneArgument(limit) << true;
+        QTest::newRow("a byte too large") << oneArgument(limit + 1) << false;
+        QTest::newRow("far too large") << QByteArray(4 * limit, 'a') << false;
+        QTest::newRow("not JSON") << QByteArray("tessil --background\n") << false;
+        QTest::newRow("an object") << QByteArray("{\"0\":\"tessil\"}\n") << false;
+        QTest::newRow("a number in the list") << QByteArray("[\"tessil\",3]\n") << false;
+    }
+
+    void peerMessagesAreBounded() {
+        QFETCH(QByteArray, message);
+        QFETCH(bool, accepted);
+        FirstCopy copy;
+        QVERIFY(copy.first.claim({u"tessil"_s}));
+        auto peer = peerOf(copy.path);
+        peer->write(message);
+        QTRY_COMPARE(peer->state(), QLocalSocket::UnconnectedState); // the first hung up
+        QCOMPARE(copy.launched.count(), accepted ? 1 : 0);
+
+        // ...and still serves the next launch.
+        auto next = peerOf(copy.path);
+        next->write("[\"next\"]\n");
+        QTRY_VERIFY(!copy.launched.isEmpty() &&
+                    copy.launched.last().first().toStringList() == QStringList{u"next"_s});
+    }
+
+    void silentPeersDoNotBlockTheFirstCopy() {
+        FirstCopy copy;
+        QVERIFY(copy.first.claim({u"tessil"_s}));
+        auto silent = peerOf(copy.path);
+        auto halfway = peerOf(copy.path);
+        halfway->write("[\"tes");
+
+        SingleInstance later(copy.path);
+        QVERIFY(!later.claim({u"tessil"_s}));
+        QTRY_COMPARE(copy.launched.count(), 1);
+        QCOMPARE(silent->state(), QLocalSocket::ConnectedState);
+
+        copy.clock.advance(SingleInstance::peerLimit);
+        QTRY_COMPARE(silent->state(), QLocalSocket::UnconnectedState);
+        QTRY_COMPARE(halfway->state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(copy.launched.count(), 1);
+    }
+
+    void socketIsPerUserInTheRuntimeFolder_data() {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("folder"); // empty: the platform's
+        QTest::newRow("session folder") << u"/run/user/4242"_s << u"/run/user/4242"_s;
+        QTest::newRow("relative, ignored") << u"run/user"_s << QString();
+        QTest::newRow("none") << QString() << QString();
+    }
+
+    void socketIsPerUserInTheRuntimeFolder() {
+        QFETCH(QString, runtime);
+        QFETCH(QString, folder);
+        QProcessEnvironment environment;
+        if (!runtime.isEmpty())
+            environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        const QString path = SingleInstance::defaultSocketPath(environment);
+        const QString name = u"tessil-%1.socket"_s.arg(::getuid());
+        QCOMPARE(QFileInfo(path).fileName(), name);
+        QVERIFY(QDir::isAbsolutePath(path));
+        if (!folder.isEmpty())
+            QCOMPARE(QFileInfo(path).path(), folder);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "test_single_instance.moc"
