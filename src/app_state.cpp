@@ -190,9 +190,11 @@ QCoro::Task<bool> AppState::_reconnect() {
 }
 
 QCoro::Task<> AppState::_afterConnect() {
-    co_await refresh();
+    // The rhythm starts with the first poll: a first reply that never ends must not hold off
+    // every later poll for the transport's whole limit.
     if (!pollTimer_)
         pollTimer_ = clock_.startPeriodic(setup_.pollInterval, [this] { refresh(); });
+    co_await refresh();
     if (!afterConnectDone_ && status_) {
         afterConnectDone_ = true;
         if (!status_->needsSetup())
@@ -386,6 +388,9 @@ QCoro::Task<> AppState::quitEverything() {
     supervisor_.stop();
     pollTimer_ = Timer();
     if (const std::shared_ptr<WorkerClient> client = client_) {
+        // Polls still waiting must not hold the connections the quit request needs, nor keep
+        // the program waiting for a reply that will never end.
+        client->abortCalls();
         try {
             co_await client->quit(quitLimit);
         } catch (...) {

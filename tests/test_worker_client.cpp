@@ -31,6 +31,49 @@ private:
     QList<QUrl> urls_;
     Clock& clock_;
 };
+
+// An AppState on virtual time whose service clients talk to real loopback servers.
+struct LinkedApp {
+    FakeClock clock;
+    std::unique_ptr<StubLink> pending;
+    StubLink* link;
+    AppState app;
+
+    explicit LinkedApp(QList<QUrl> urls)
+        : pending(std::make_unique<StubLink>(std::move(urls), clock)), link(pending.get()),
+          app(setup()) {
+        app.init();
+    }
+    // Requests still blocked end at their deadlines while the app they resume into lives.
+    ~LinkedApp() {
+        app.dispose();
+        run(WorkerClient::transportLimit + 1s);
+    }
+    AppStateSetup setup() {
+        AppStateSetup setup;
+        setup.clock = &clock;
+        setup.preferences = std::make_shared<MemoryPreferences>();
+        setup.log = [](const QString&) {};
+        setup.version = [] { return std::optional<QString>(); };
+        setup.makeWorker = [this](WorkerProcess::ExitCallback, const QProcessEnvironment&) {
+            return std::unique_ptr<WorkerLink>(std::move(pending));
+        };
+        return setup;
+    }
+    // Virtual time moves on in small steps while real sockets are served.
+    void run(milliseconds span) {
+        for (milliseconds done{0}; done < span; done += 250ms) {
+            clock.advance(250ms);
+            QTest::qWait(2);
+        }
+    }
+};
+
+HttpStub::Reply hangs() {
+    HttpStub::Reply reply;
+    reply.hang = true;
+    return reply;
+}
 } // namespace
 
 class TestWorkerClient : public QObject {
@@ -157,6 +200,8 @@ private slots:
         QTest::newRow("array") << 200 << QByteArray("[]") << unreadable.arg(200);
         QTest::newRow("scalar") << 200 << QByteArray("7") << unreadable.arg(200);
         QTest::newRow("empty object") << 200 << QByteArray("{}") << "ok {}";
+        QTest::newRow("over a mebibyte")
+            << 200 << "{\"pad\":\"" + QByteArray(1024 * 1024, 'x') + "\"}" << "transport";
     }
 
     void statusMustBeAnObject() {
@@ -168,6 +213,16 @@ private slots:
             co_return (co_await client->status()).json();
         };
         QCOMPARE(outcome(status_()), expected);
+    }
+
+    void endlessStatusFailsAtItsCap() {
+        HttpStub::Reply endless;
+        endless.body = QByteArray(64 * 1024, ' ');
+        endless.endless = true;
+        stub->on("GET /status", endless);
+        QCOMPARE(raisedBy<TransportError>(
+                     client->status(), [](const TransportError& e) { return e.text(); }, "none"),
+                 QString("reply larger than 1048576 bytes"));
     }
 
     void errorTextRepeatsTheStatus() {
@@ -195,10 +250,6 @@ private slots:
         QTest::newRow("connection dropped") << drop << "transport";
         QTest::newRow("truncated reply") << truncated << "transport";
         QTest::newRow("huge reply") << huge << "transport";
-        HttpStub::Reply endless;
-        endless.body = QByteArray(256 * 1024, 'x');
-        endless.endless = true;
-        QTest::newRow("endless body") << endless << "transport";
     }
 
     void transportFailures() {
@@ -235,36 +286,35 @@ private slots:
     // Polls of a service that stopped answering are still blocked when a reconnect replaces
     // its client; their deadlines fire afterwards and must not disturb the new connection.
     void deadlinesFireAfterAReconnect() {
-        FakeClock clock;
         HttpStub silent;
-        HttpStub::Reply hang;
-        hang.hang = true;
-        silent.on("GET /status", hang);
+        silent.on("GET /status", hangs());
         stub->onJson("GET /status", R"({"state":"ready"})");
-        auto link = std::make_unique<StubLink>(QList<QUrl>{silent.url(), stub->url()}, clock);
-        StubLink* links = link.get();
-        AppStateSetup setup;
-        setup.clock = &clock;
-        setup.preferences = std::make_shared<MemoryPreferences>();
-        setup.log = [](const QString&) {};
-        setup.version = [] { return std::optional<QString>(); };
-        setup.makeWorker = [&link](WorkerProcess::ExitCallback, const QProcessEnvironment&) {
-            return std::unique_ptr<WorkerLink>(std::move(link));
-        };
-        AppState app(setup);
-        app.init();
-        // Virtual time runs to well past every deadline of the silent service's polls.
-        for (int step = 0; step < 240; ++step) {
-            clock.advance(500ms);
-            QTest::qWait(2);
-        }
-        QCOMPARE(links->connects, 2);
-        QVERIFY(!app.fatal());
-        QCOMPARE(app.failedPolls(), 0);
-        QCOMPARE(app.status()->state(), QString("ready"));
+        LinkedApp linked({silent.url(), stub->url()});
+        linked.run(120s); // well past every deadline of the silent service's polls
+        QCOMPARE(linked.link->connects, 2);
+        QVERIFY(!linked.app.fatal());
+        QCOMPARE(linked.app.failedPolls(), 0);
+        QCOMPARE(linked.app.status()->state(), QString("ready"));
         QVERIFY(silent.requestsTo("/status").size() > 1);
-        app.dispose();
-        clock.settle();
+    }
+
+    // A first status that never ends holds off neither the next polls nor the failure count.
+    void pollsKeepTheirRhythmWhileAReplyNeverEnds_data() {
+        QTest::addColumn<HttpStub::Reply>("reply");
+        QTest::newRow("never answers") << hangs();
+        HttpStub::Reply endless;
+        endless.body = QByteArray(64 * 1024, ' ');
+        endless.endless = true;
+        QTest::newRow("endless body") << endless;
+    }
+
+    void pollsKeepTheirRhythmWhileAReplyNeverEnds() {
+        QFETCH(HttpStub::Reply, reply);
+        stub->on("GET /status", reply);
+        LinkedApp linked({stub->url()});
+        linked.run(9s);
+        QVERIFY2(stub->requestsTo("/status").size() >= 5,
+                 qPrintable(QString::number(stub->requestsTo("/status").size())));
     }
 
     void noServiceIsATransportError() {

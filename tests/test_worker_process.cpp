@@ -9,20 +9,40 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
-bool running(qint64 pid) {
-    return ::kill(pid_t(pid), 0) == 0;
+// The state letter of /proc/{pid}/stat; none when there is no such process.
+std::optional<char> stateOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    const qsizetype nameEnd = text.lastIndexOf(')');
+    if (nameEnd < 0 || nameEnd + 2 >= text.size())
+        return std::nullopt;
+    return text.at(nameEnd + 2);
 }
 
-// A private HOME, a PATH holding only what a test puts there, and the log it collected.
+// A zombie counts as gone: an orphan's may wait long for someone to reap it.
+bool running(qint64 pid) {
+    const std::optional<char> state = stateOf(pid);
+    return state && *state != 'Z' && *state != 'X';
+}
+
+// A private HOME, a PATH holding only what a test puts there, and the log it collected, with
+// the secrets registered so far hidden as the app log hides them.
 struct Scene {
     QTemporaryDir home;
     QTemporaryDir bin;
+    QTemporaryDir serviceHome;
     QProcessEnvironment environment;
     QStringList log;
+    QStringList secrets;
+    milliseconds announceWait = 5s;
 
     Scene() {
         environment.insert("HOME", home.path());
@@ -32,6 +52,11 @@ struct Scene {
     void workerCommand(const QString& flags = {}) {
         environment.insert("VQTESSIL_WORKER_CMD", QString(DEMO_SERVICE) + ' ' + flags);
     }
+    // The service writes its control file under a HOME of its own, so ours stays as it was.
+    void workerInOwnHome() {
+        environment.insert("VQTESSIL_WORKER_CMD",
+                           "/usr/bin/env HOME=" + serviceHome.path() + " " DEMO_SERVICE);
+    }
     void fakeVqtessil(const QString& script) {
         QFile file(bin.filePath("vqtessil"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -40,8 +65,14 @@ struct Scene {
     }
     std::unique_ptr<WorkerProcess> process(WorkerProcess::ExitCallback onExit = {}) {
         return std::make_unique<WorkerProcess>(
-            onExit ? onExit : [](int, milliseconds, QStringList) {}, [](const QString&) {},
-            [this](const QString& line) { log << line; }, environment, SystemClock::instance(), 5s);
+            onExit ? onExit : [](int, milliseconds, QStringList) {},
+            [this](const QString& secret) { secrets << secret; },
+            [this](QString line) {
+                for (const QString& secret : secrets)
+                    line.replace(secret, "[redacted]");
+                log << line;
+            },
+            environment, SystemClock::instance(), announceWait, 500ms);
     }
     QString controlFile() const { return home.filePath(".config/velquor-tessil/control.json"); }
 };
@@ -50,11 +81,24 @@ QString failureOf(WorkerProcess& process) {
     return raisedBy<TextError>(
         process.connect(), [](const TextError& e) { return e.text(); }, "connected");
 }
+
+// The pid of the helper that `service` reported starting, or 0.
+qint64 helperOf(const QStringList& log, qint64 service) {
+    const QRegularExpression started(
+        QStringLiteral(R"(^\[worker\] pid %1 started helper pid (\d+)$)").arg(service));
+    for (const QString& line : log)
+        if (const QRegularExpressionMatch match = started.match(line); match.hasMatch())
+            return match.captured(1).toLongLong();
+    return 0;
+}
 } // namespace
 
 class TestWorkerProcess : public QObject {
     Q_OBJECT
 private slots:
+    // Exit reports still on their way arrive (to owners that are gone), so none is left pending.
+    void cleanupTestCase() { QTest::qWait(int(4 * WorkerProcess::exitDrain.count())); }
+
     void commandLineAndPaths() {
         Scene scene;
         scene.environment.insert("VQTESSIL_WORKER_CMD", "/opt/svc  --verbose");
@@ -103,6 +147,7 @@ private slots:
                 !scene.log.filter("[worker] ").isEmpty());
         for (const QString& line : scene.log)
             QVERIFY2(!line.startsWith("[worker] {"), qPrintable(line));
+        QVERIFY(scene.log.filter("control file unusable").isEmpty()); // none there: nothing to say
 
         const qint64 pid = *process->pid();
         awaitTask(process->dispose(client));
@@ -133,10 +178,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(stale);
         file.close();
-        // The service writes its control file under its own HOME, so ours stays as it was.
-        QTemporaryDir serviceHome;
-        scene.environment.insert("VQTESSIL_WORKER_CMD",
-                                 "/usr/bin/env HOME=" + serviceHome.path() + " " DEMO_SERVICE);
+        scene.workerInOwnHome();
         auto process = scene.process();
         auto client = awaitTask(process->connect());
         QVERIFY(process->pid());
@@ -177,8 +219,9 @@ private slots:
         int exits = 0;
         auto process = scene.process([&](int, milliseconds, QStringList) { ++exits; });
         const QString failure = failureOf(*process);
-        // The bare name comes last and is not on this PATH.
-        QVERIFY2(failure.contains("Last error: could not start vqtessil"), qPrintable(failure));
+        // The bare name comes last and is not on this PATH, so the real cause stays the last error.
+        QCOMPARE(failure, WorkerProcess::failureText("worker announced no control url and token"));
+        QVERIFY(scene.log.contains("worker candidate missing: vqtessil"));
         QTRY_VERIFY(
             !scene.log.filter(QRegularExpression(R"(^worker exited \(.*\(stopped by the app\)$)"))
                  .isEmpty());
@@ -261,6 +304,248 @@ private slots:
         QCOMPARE(scene.log.filter("Tessil service stopped (exit 4 after 0 s); restarting").size(),
                  3);
         awaitTask(app.quitEverything());
+    }
+
+    void environmentControlOverride_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("both") << "http://127.0.0.1:9"
+                              << "env-token-123" << true;
+        QTest::newRow("url only") << "http://127.0.0.1:9" << QString() << false;
+        QTest::newRow("token only") << QString() << "env-token-123" << false;
+    }
+    void environmentControlOverride() {
+        QFETCH(QString, url);
+        QFETCH(QString, token);
+        QFETCH(bool, used);
+        Scene scene;
+        scene.workerCommand();
+        if (!url.isNull())
+            scene.environment.insert("VQTESSIL_CONTROL_URL", url);
+        if (!token.isNull())
+            scene.environment.insert("VQTESSIL_CONTROL_TOKEN", token);
+        auto process = scene.process();
+        auto client = awaitTask(process->connect());
+        QCOMPARE(scene.log.filter("spawning worker: ").isEmpty(), used);
+        QCOMPARE(!process->pid(), used);
+        if (used) {
+            QCOMPARE(process->url(), url);
+            QCOMPARE(process->token(), token);
+            QCOMPARE(scene.secrets, QStringList{token});
+        }
+        awaitTask(process->dispose(client));
+    }
+
+    void configArgument_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("config"); // VQTESSIL_CONFIG, unset when null
+        QTest::addColumn<QString>("given");  // "{home}" stands for the scene's HOME
+        const QString fallback = "{home}/.config/velquor-tessil/config.toml";
+        QTest::newRow("default") << "/bin/true" << QString() << fallback;
+        QTest::newRow("empty variable") << "/bin/true"
+                                        << "" << fallback;
+        QTest::newRow("variable") << "/bin/true"
+                                  << "/etc/tessil.toml"
+                                  << "/etc/tessil.toml";
+        QTest::newRow("own --config") << "/bin/true --config /srv/own.toml"
+                                      << "/etc/tessil.toml"
+                                      << "/srv/own.toml";
+    }
+    void configArgument() {
+        QFETCH(QString, command);
+        QFETCH(QString, config);
+        QFETCH(QString, given);
+        Scene scene;
+        scene.environment.insert("VQTESSIL_WORKER_CMD", command);
+        if (!config.isNull())
+            scene.environment.insert("VQTESSIL_CONFIG", config);
+        auto process = scene.process();
+        failureOf(*process);
+        const QString spawned = "spawning worker: /bin/true --config " +
+                                given.replace("{home}", scene.home.path()) +
+                                " worker --control-port 0 --exit-with-parent";
+        QVERIFY2(scene.log.contains(spawned), qPrintable(scene.log.join('\n')));
+    }
+
+    void unusableControlFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo"
+                              << "not a regular file";
+        QTest::newRow("symlink to /dev/zero") << "zero"
+                                              << "not a regular file";
+        QTest::newRow("group-writable") << "group-writable"
+                                        << "writable by others";
+        QTest::newRow("over 64 KiB") << "large"
+                                     << "larger than 64 KiB";
+        QTest::newRow("someone else's") << "foreign"
+                                        << "not owned by this user";
+    }
+    void unusableControlFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Scene scene;
+        const QString path = scene.controlFile();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QByteArray content = R"({"url":"http://127.0.0.1:9","token":"old-token-123"})";
+        if (kind == "large")
+            content += QByteArray(64 * 1024, ' ');
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else if (kind == "foreign" && ::getuid() != 0) {
+            QVERIFY(QFile::link("/etc/passwd", path)); // root's
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            file.close();
+            QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+            if (kind == "group-writable")
+                mode |= QFile::WriteGroup;
+            QVERIFY(file.setPermissions(mode));
+            if (kind == "foreign")
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        scene.workerInOwnHome();
+        auto process = scene.process();
+        auto client = awaitTask(process->connect());
+        QVERIFY(process->pid());
+        QCOMPARE(scene.log.filter("control file unusable").size(), 1);
+        QVERIFY2(scene.log.contains("control file unusable: " + reason),
+                 qPrintable(scene.log.join('\n')));
+        awaitTask(process->dispose(client));
+    }
+
+    void disposeEndsTheServiceAndItsHelpers_data() {
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("quits") << "--spawn-helper" << false;
+        QTest::newRow("ignores SIGTERM and quit") << "--spawn-helper --ignore-term" << false;
+        QTest::newRow("stopped") << "--spawn-helper" << true;
+    }
+    void disposeEndsTheServiceAndItsHelpers() {
+        QFETCH(QString, flags);
+        QFETCH(bool, stopped);
+        Scene scene;
+        scene.workerCommand(flags);
+        auto process = scene.process();
+        auto client = awaitTask(process->connect());
+        const qint64 service = *process->pid();
+        const qint64 helper = helperOf(scene.log, service);
+        QVERIFY2(helper > 0 && running(helper), qPrintable(scene.log.join('\n')));
+        if (stopped) {
+            ::kill(pid_t(service), SIGSTOP);
+            QTRY_COMPARE(stateOf(service), std::optional<char>('T'));
+        }
+        awaitTask(process->dispose(client));
+        QVERIFY(!running(service));
+        QTRY_VERIFY(!running(helper));
+    }
+
+    void silentServiceIsEndedAndTheNextCandidateTried() {
+        Scene scene;
+        scene.announceWait = 2s; // the next candidate, started under load, must make it in time
+        scene.workerCommand("--announce-after 60000 --ignore-term --spawn-helper");
+        scene.fakeVqtessil("exec " DEMO_SERVICE " \"$@\"");
+        auto process = scene.process();
+        auto client = awaitTask(process->connect());
+        const QStringList spawned = scene.log.filter("spawning worker: ");
+        QCOMPARE(spawned.size(), 2);
+        QVERIFY(spawned.last().startsWith("spawning worker: vqtessil "));
+        // Its output, held for a token that never came, is logged as it is.
+        const QRegularExpression started(R"(^\[worker\] pid (\d+) started helper pid \d+$)");
+        const QStringList reported = scene.log.filter(started);
+        QCOMPARE(reported.size(), 1);
+        const qint64 silent = started.match(reported.first()).captured(1).toLongLong();
+        QVERIFY(!running(silent));
+        QTRY_VERIFY(!running(helperOf(scene.log, silent)));
+        QVERIFY(!scene.log
+                     .filter(QRegularExpression(
+                         R"(^worker exited \(-1\) after \d+ s \(stopped by the app\)$)"))
+                     .isEmpty());
+        awaitTask(process->dispose(client));
+    }
+
+    void outputBeforeTheAnnouncementWaitsForTheToken() {
+        Scene scene;
+        scene.workerCommand("--print-token");
+        auto process = scene.process();
+        auto client = awaitTask(process->connect());
+        const QString token = *process->token();
+        for (const QString& line : scene.log)
+            QVERIFY2(!line.contains(token), qPrintable(line));
+        // From stdout and from stderr, logged once the log can hide the token.
+        QCOMPARE(scene.log.filter("[worker] control token is [redacted]").size(), 2);
+        awaitTask(process->dispose(client));
+    }
+
+    void endlessLineIsCutWhileRead() {
+        Scene scene;
+        scene.workerCommand(
+            "--long-line 50000000 --exit-before-announce 3 --exit-line port-in-use");
+        auto process = scene.process();
+        const QString failure = failureOf(*process);
+        const qint64 kept = 16 * 1024;
+        const QString cut =
+            QString(kept, 'x') + QString("\u2026 [%1 more bytes]").arg(50'000'000 + 11 - kept);
+        QCOMPARE(process->stderrTail(), QStringList{cut});
+        QVERIFY(scene.log.contains("[worker] " + cut));
+        QCOMPARE(failure,
+                 WorkerProcess::failureText("worker exited with 3 before announcing: " + cut));
+    }
+
+    void lineReader_data() {
+        QTest::addColumn<QByteArrayList>("reads");
+        QTest::addColumn<QStringList>("lines");
+        const qsizetype limit = LineReader::maxLineBytes;
+        const QString more = QStringLiteral("\u2026 [%1 more bytes]");
+        QTest::newRow("lines across reads")
+            << QByteArrayList{"one\r\ntw", "o\nthr", "ee"} << QStringList{"one", "two", "three"};
+        QTest::newRow("exactly the limit") << QByteArrayList{QByteArray(limit, 'a') + "\nb"}
+                                           << QStringList{QString(limit, 'a'), "b"};
+        QTest::newRow("over the limit, in pieces, then a short line")
+            << QByteArrayList{QByteArray(limit - 1, 'a'), QByteArray(5000, 'a'),
+                              QByteArray(3000, 'a') + "\nnext\n"}
+            << QStringList{QString(limit, 'a') + more.arg(7999), "next"};
+        // "é" is two bytes; one that the limit splits is left out whole.
+        QTest::newRow("a character across the limit")
+            << QByteArrayList{QByteArray(limit - 1, 'a') + "\xc3", "\xa9tail"}
+            << QStringList{QString(limit - 1, 'a') + more.arg(6)};
+    }
+    void lineReader() {
+        QFETCH(QByteArrayList, reads);
+        QFETCH(QStringList, lines);
+        LineReader reader;
+        QStringList read;
+        for (qsizetype i = 0; i < reads.size(); ++i)
+            read << reader.read(reads[i], i == reads.size() - 1);
+        QCOMPARE(read, lines);
+    }
+
+    void startErrorOfTheRealCandidateSurvives() {
+        Scene scene;
+        scene.workerCommand("--exit-before-announce 4");
+        scene.environment.insert("TESSIL_DEMO_EXIT_LINE", "fatal: port 4321 in use");
+        auto process = scene.process();
+        QCOMPARE(failureOf(*process),
+                 WorkerProcess::failureText(
+                     "worker exited with 4 before announcing: fatal: port 4321 in use"));
+        QVERIFY(scene.log.contains("worker candidate missing: vqtessil"));
+        QCOMPARE(process->stderrTail(), QStringList{"fatal: port 4321 in use"});
+    }
+
+    void stderrTailKeepsTheNewestLines() {
+        Scene scene;
+        scene.fakeVqtessil("for i in $(seq 1 70); do echo \"line $i\" >&2; done; exit 3");
+        auto process = scene.process();
+        failureOf(*process);
+        QStringList newest;
+        for (int i = 21; i <= 70; ++i)
+            newest << QString("line %1").arg(i);
+        QCOMPARE(process->stderrTail(), newest);
     }
 };
 

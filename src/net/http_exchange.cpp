@@ -28,7 +28,7 @@ struct Finished {
 // Reads the body as it arrives, so that no more than the cap is ever held.
 class BodyReader {
 public:
-    explicit BodyReader(QNetworkReply* reply) : reply_(reply) {
+    BodyReader(QNetworkReply* reply, qint64 maxBytes) : reply_(reply), maxBytes_(maxBytes) {
         reply->setReadBufferSize(readBufferBytes);
         connection_ = QObject::connect(reply, &QIODevice::readyRead, reply, [this] { take(); });
     }
@@ -39,8 +39,8 @@ public:
     void take() {
         if (tooLarge_ || !reply_->isOpen())
             return;
-        body_ += reply_->read(maxReplyBytes + 1 - body_.size());
-        if (body_.size() > maxReplyBytes) {
+        body_ += reply_->read(maxBytes_ + 1 - body_.size());
+        if (body_.size() > maxBytes_) {
             tooLarge_ = true;
             body_.clear();
             QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -51,6 +51,7 @@ public:
 
 private:
     QNetworkReply* reply_;
+    qint64 maxBytes_;
     QMetaObject::Connection connection_;
     QByteArray body_;
     bool tooLarge_ = false;
@@ -66,6 +67,11 @@ std::shared_ptr<QNetworkAccessManager> makeNetwork() {
             else
                 delete network;
         });
+}
+
+void abortExchanges(QNetworkAccessManager& network) {
+    for (QNetworkReply* reply : network.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        reply->abort();
 }
 
 QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
@@ -87,14 +93,14 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
 
 QCoro::Task<HttpReply> httpExchange(std::shared_ptr<QNetworkAccessManager> network,
                                     QNetworkRequest request, QByteArray verb, QByteArray body,
-                                    milliseconds limit, Clock& clock) {
+                                    milliseconds limit, Clock& clock, qint64 maxBytes) {
     // A redirect is the answer, not a new address to send our token or bearer to.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = verb == "GET" ? network->get(request) : network->post(request, body);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
-    BodyReader reader(reply);
+    BodyReader reader(reply, maxBytes);
     bool timedOut = false;
     Timer deadline = clock.start(limit, [reply, &timedOut] {
         timedOut = true;
@@ -108,7 +114,7 @@ QCoro::Task<HttpReply> httpExchange(std::shared_ptr<QNetworkAccessManager> netwo
     if (timedOut)
         throw TimeoutError(QStringLiteral("no reply within %1 s").arg(limit.count() / 1000.0));
     if (reader.tooLarge())
-        throw TransportError(QStringLiteral("reply larger than %1 bytes").arg(maxReplyBytes));
+        throw TransportError(QStringLiteral("reply larger than %1 bytes").arg(maxBytes));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Errors below the content range are failures of the connection itself (a reset, a
     // truncated reply), even when a status line had already arrived.

@@ -25,7 +25,7 @@ template <class Record> QList<Record> recordsIn(const QJsonObject& document, con
 } // namespace
 
 QCoro::Task<TessilStatus> WorkerClient::status(std::optional<milliseconds> limit) {
-    co_return TessilStatus(co_await call("GET", "/status", std::nullopt, limit, Shape::object));
+    co_return TessilStatus(co_await call("GET", "/status", std::nullopt, limit, Shape::status));
 }
 
 QCoro::Task<QJsonObject> WorkerClient::discover(QStringList hints, bool yamaha) {
@@ -190,10 +190,15 @@ QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
     request.setRawHeader("Content-Type", "application/json");
     const bool isGet = method == "GET";
     const QByteArray payload = isGet ? QByteArray() : encodeBody(body.value_or(JsonBody{}));
-    const HttpReply reply =
-        co_await httpExchange(network_, request, isGet ? "GET" : "POST", payload,
-                              std::min(limit.value_or(limit_), limit_), clock_);
+    const HttpReply reply = co_await httpExchange(
+        network_, request, isGet ? "GET" : "POST", payload,
+        std::min(limit.value_or(limit_), limit_), clock_,
+        shape == Shape::status ? maxStatusBytes : maxReplyBytes);
     co_return readReply(reply.status, reply.text, shape);
+}
+
+void HttpWorkerClient::abortCalls() {
+    abortExchanges(*network_);
 }
 
 namespace {
@@ -229,7 +234,7 @@ QJsonObject HttpWorkerClient::readReply(int status, const QString& text, Shape s
     if (status == 403 && isTrue(document, "refused"))
         throw TessilRefused(asText(document, "reason", "refused"));
     if (success) {
-        if (shape == Shape::object && !isObject)
+        if (shape == Shape::status && !isObject)
             throw unreadable();
         return document;
     }

@@ -20,8 +20,10 @@ class QNetworkAccessManager;
 class WorkerClient {
 public:
     // What a reply must hold: any document (a body that is not an object reads as an empty
-    // one), or exactly one JSON object, as the status must be.
-    enum class Shape { document, object };
+    // one), or the status: exactly one JSON object of a few kilobytes, so that a body that
+    // never ends fails the poll within a poll's time rather than the transport's.
+    enum class Shape { document, status };
+    static constexpr qint64 maxStatusBytes = 1024 * 1024;
 
     static constexpr milliseconds transportLimit{45'000};
 
@@ -34,6 +36,9 @@ public:
                                           std::optional<JsonBody> body = std::nullopt,
                                           std::optional<milliseconds> limit = std::nullopt,
                                           Shape shape = Shape::document) = 0;
+
+    // Ends every call in flight at once, each failing as a TransportError.
+    virtual void abortCalls() {}
 
     QCoro::Task<TessilStatus> status(std::optional<milliseconds> limit = std::nullopt);
     QCoro::Task<QJsonObject> discover(QStringList hints = {}, bool yamaha = false);
@@ -93,6 +98,8 @@ public:
                                   std::optional<JsonBody> body = std::nullopt,
                                   std::optional<milliseconds> limit = std::nullopt,
                                   Shape shape = Shape::document) override;
+
+    void abortCalls() override;
 
     // Reading rules for a reply: the document, or the error it stands for.
     static QJsonObject readReply(int status, const QString& text, Shape shape = Shape::document);

@@ -9,24 +9,114 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QStringList workerArguments{"worker", "--control-port", "0", "--exit-with-parent"};
 
-// Complete lines taken from the front of the buffer; with `all`, the rest too.
-QStringList takeLines(QByteArray& buffer, bool all) {
-    QStringList lines;
-    qsizetype end;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-        lines << QString::fromUtf8(buffer.left(end)).remove(QLatin1Char('\r'));
-        buffer.remove(0, end + 1);
+constexpr qint64 controlFileLimit = 64 * 1024;
+
+// How many bytes at the end of `text` begin a UTF-8 character that they do not complete.
+qsizetype unfinishedTail(const QByteArray& text) {
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, text.size()); ++back) {
+        const uchar byte = uchar(text.at(text.size() - back));
+        if ((byte & 0xC0) != 0x80) {
+            const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            return length > back ? back : 0;
+        }
     }
-    if (all && !buffer.isEmpty()) {
-        lines << QString::fromUtf8(buffer);
-        buffer.clear();
+    return 0;
+}
+
+// Why a control file with these properties is not to be trusted, if it is not: the token in it
+// is only as safe as the file, and only a small regular file can be read without waiting.
+std::optional<QString> distrust(const struct stat& info) {
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("not a regular file");
+    if (info.st_uid != ::getuid())
+        return QStringLiteral("not owned by this user");
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("writable by others");
+    if (info.st_size > controlFileLimit)
+        return QStringLiteral("larger than 64 KiB");
+    return std::nullopt;
+}
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The control file's content, none when there is no file; throws TextError with the reason
+// when there is one that must not be used. It is checked before it is opened, so that no FIFO or
+// device is ever opened, and opened without blocking and checked again, so that one put in its
+// place meanwhile is not read either.
+std::optional<QByteArray> readControlFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw TextError(systemError());
     }
-    return lines;
+    if (const std::optional<QString> reason = distrust(info))
+        throw TextError(*reason);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw TextError(systemError());
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw TextError(file.errorString());
+    }
+    if (::fstat(descriptor, &info) != 0)
+        throw TextError(systemError());
+    if (const std::optional<QString> reason = distrust(info))
+        throw TextError(*reason);
+    const QByteArray content = file.read(controlFileLimit + 1);
+    if (content.size() > controlFileLimit) // it grew since
+        throw TextError(QStringLiteral("larger than 64 KiB"));
+    return content;
+}
+
+// Signals the process group a run leads, which holds the helpers it started too; never our own
+// group. A run that leads none is signalled alone while it runs.
+void signalGroup(const QPointer<WorkerRun>& run, pid_t group, int signal) {
+    if (group > 0 && group != ::getpgrp())
+        ::kill(-group, signal);
+    else if (run && !run->over() && run->process.processId() > 0)
+        ::kill(pid_t(run->process.processId()), signal);
+}
+
+// Resumes once the run is over or `limit` has passed.
+QCoro::Task<> waitForEnd(QPointer<WorkerRun> run, Clock& clock, milliseconds limit) {
+    if (!run || run->over())
+        co_return;
+    bool late = false;
+    Timer timer = clock.start(limit, [run, &late] {
+        late = true;
+        if (run)
+            run->wake();
+    });
+    auto over = run->until([run, &late] { return !run || run->over() || late; });
+    co_await std::move(over);
+}
+
+// Ends a run and the helpers it started: SIGTERM (after SIGCONT, so that a stopped one hears it),
+// then, after `patience`, SIGKILL for whatever is left. `group` is passed on its own, as the run
+// may be gone by now while its helpers are not.
+QCoro::Task<> endGroup(QPointer<WorkerRun> run, pid_t group, Clock& clock, milliseconds patience) {
+    signalGroup(run, group, SIGCONT);
+    signalGroup(run, group, SIGTERM);
+    co_await waitForEnd(run, clock, patience);
+    signalGroup(run, group, SIGKILL);
+    co_await waitForEnd(run, clock, patience);
 }
 
 std::optional<QString> lastNonBlank(const QStringList& lines) {
@@ -45,16 +135,36 @@ void WorkerRun::settle(std::optional<QJsonObject> announced, std::optional<QStri
     wake();
 }
 
-void WorkerRun::end() {
-    ended = true;
-    wake();
+QStringList LineReader::read(QByteArrayView data, bool all) {
+    QStringList lines;
+    while (!data.isEmpty()) {
+        const qsizetype newline = data.indexOf('\n');
+        const QByteArrayView part = newline < 0 ? data : data.first(newline);
+        const qsizetype kept = std::min(part.size(), maxLineBytes - line_.size());
+        line_ += part.first(kept);
+        dropped_ += part.size() - kept;
+        if (newline < 0)
+            break;
+        lines << _finish();
+        data = data.sliced(newline + 1);
+    }
+    if (all && (!line_.isEmpty() || dropped_ > 0))
+        lines << _finish();
+    return lines;
 }
 
-void WorkerRun::stop() {
-    if (process.state() == QProcess::NotRunning)
-        deleteLater();
-    else
-        process.terminate();
+QString LineReader::_finish() {
+    if (dropped_ > 0) { // a character the cut splits is left out whole
+        const qsizetype unfinished = unfinishedTail(line_);
+        line_.chop(unfinished);
+        dropped_ += unfinished;
+    }
+    QString line = QString::fromUtf8(line_).remove(QLatin1Char('\r'));
+    if (dropped_ > 0)
+        line += QStringLiteral("\u2026 [%1 more bytes]").arg(dropped_);
+    line_.clear();
+    dropped_ = 0;
+    return line;
 }
 
 void WorkerRun::wake() {
@@ -73,14 +183,16 @@ void WorkerRun::wake() {
 
 WorkerProcess::WorkerProcess(ExitCallback onExit, SecretCallback addSecret, LogSink log,
                              QProcessEnvironment environment, Clock& clock,
-                             milliseconds announceWait)
+                             milliseconds announceWait, milliseconds patience)
     : onExit_(std::move(onExit)), addSecret_(std::move(addSecret)), log_(std::move(log)),
-      environment_(std::move(environment)), clock_(clock), announceWait_(announceWait) {}
+      environment_(std::move(environment)), clock_(clock), announceWait_(announceWait),
+      patience_(patience) {}
 
 WorkerProcess::~WorkerProcess() {
     if (WorkerRun* run = current_.data()) {
         run->process.disconnect(); // its end, while it is killed below, is news to no one
-        delete run;                // a process of ours does not outlive us
+        signalGroup(run, run->group, SIGKILL); // a process of ours does not outlive us,
+        delete run;                            // nor do its helpers
     }
 }
 
@@ -139,10 +251,15 @@ QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::connect() {
 }
 
 QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::_attachExisting() {
-    QFile file(controlFile());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> content;
+    try {
+        content = readControlFile(controlFile());
+    } catch (const TextError& e) {
+        log_(QStringLiteral("control file unusable: %1").arg(e.text()));
+    }
+    if (!content)
         co_return std::shared_ptr<WorkerClient>();
-    const QJsonObject control = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject control = QJsonDocument::fromJson(*content).object();
     const QString url = jsonText(control, "url");
     const QString token = jsonText(control, "token");
     if (url.isEmpty() || token.isEmpty() || !isLoopbackUrl(url))
@@ -182,6 +299,9 @@ QList<QStringList> WorkerProcess::_candidates() const {
 
 QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::_spawn() {
     QString lastError = QStringLiteral("no service program was found");
+    // A bare name is looked up where the process would be; none found is as missing as a path.
+    const QStringList searchPath =
+        environment_.value("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
     const int disposals = disposals_;
     for (QStringList candidate : _candidates()) {
         if (disposals_ != disposals)
@@ -193,7 +313,9 @@ QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::_spawn() {
             arguments << "--config"
                       << (config.isEmpty() ? defaultConfigPath(_home(QString())) : config);
         }
-        if ((command.contains('/') || command.contains('\\')) && !QFileInfo::exists(command)) {
+        const bool path = command.contains('/') || command.contains('\\');
+        if (path ? !QFileInfo::exists(command)
+                 : QStandardPaths::findExecutable(command, searchPath).isEmpty()) {
             log_(QStringLiteral("worker candidate missing: %1").arg(command));
             continue;
         }
@@ -219,10 +341,10 @@ QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::_start(QString command
     run->process.setProgram(command);
     run->process.setArguments(arguments + workerArguments);
     run->process.setProcessEnvironment(environment_);
+    // A group of its own, so that ending the group ends the helpers it starts too.
+    run->process.setChildProcessModifier([] { ::setpgid(0, 0); });
     current_ = run;
-    latest_ = run;
     run->startedAt = clock_.now();
-    stderrTail_.clear();
     _watch(run);
     Timer deadline = clock_.start(announceWait_, [run, this] {
         if (run)
@@ -239,21 +361,34 @@ QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::_start(QString command
     if (run && run->announcement) {
         const QString url = jsonText(*run->announcement, "url");
         const QString token = jsonText(*run->announcement, "token");
-        if (url.isEmpty() || token.isEmpty())
+        if (url.isEmpty() || token.isEmpty()) {
             failure = QStringLiteral("worker announced no control url and token");
-        else if (!isLoopbackUrl(url))
+        } else if (!isLoopbackUrl(url)) {
+            addSecret_(token); // unused, yet its held output, logged below, may show it
             failure =
                 QStringLiteral("worker announced a control url off this machine: %1").arg(url);
-        else
-            co_return _use(url, token);
+        } else {
+            std::shared_ptr<WorkerClient> client = _use(url, token);
+            _release(run);
+            co_return client;
+        }
     }
     if (run)
-        _giveUp(run);
+        co_await _giveUp(run);
     throw TextError(*failure);
 }
 
 void WorkerProcess::_watch(WorkerRun* run) {
     const std::weak_ptr<bool> alive = alive_;
+    QObject::connect(&run->process, &QProcess::started, run, [=, this] {
+        const pid_t pid = pid_t(run->process.processId());
+        if (::getpgid(pid) == pid)
+            run->group = pid;
+        if (!alive.expired()) { // a candidate that did start is the one whose errors count now
+            latest_ = run;
+            stderrTail_.clear();
+        }
+    });
     QObject::connect(&run->process, &QProcess::readyReadStandardOutput, run, [=, this] {
         if (!alive.expired())
             _readOutput(run, false);
@@ -267,20 +402,21 @@ void WorkerProcess::_watch(WorkerRun* run) {
                          if (!alive.expired()) {
                              _exited(run, status == QProcess::NormalExit ? code : -1);
                          } else { // its owner is gone; only a dispose may still wait for it
-                             run->end();
+                             run->wake();
                              run->deleteLater();
                          }
                      });
     QObject::connect(&run->process, &QProcess::errorOccurred, run, [=](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            run->settle(std::nullopt, QStringLiteral("could not start %1: %2")
-                                          .arg(run->process.program(), run->process.errorString()));
+        if (e != QProcess::FailedToStart)
+            return;
+        run->settle(std::nullopt, QStringLiteral("could not start %1: %2")
+                                      .arg(run->process.program(), run->process.errorString()));
+        run->deleteLater();
     });
 }
 
 void WorkerProcess::_readOutput(WorkerRun* run, bool all) {
-    run->outPending += run->process.readAllStandardOutput();
-    for (const QString& line : takeLines(run->outPending, all)) {
+    for (const QString& line : run->out.read(run->process.readAllStandardOutput(), all)) {
         if (!run->announcement && line.startsWith(QLatin1Char('{'))) {
             // Structured lines before the announcement are never logged.
             const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
@@ -288,25 +424,38 @@ void WorkerProcess::_readOutput(WorkerRun* run, bool all) {
                 run->settle(event, std::nullopt);
             continue;
         }
-        log_(QStringLiteral("[worker] %1").arg(line));
+        _line(run, false, line);
     }
 }
 
 void WorkerProcess::_readErrors(WorkerRun* run, bool all) {
-    run->errPending += run->process.readAllStandardError();
-    for (const QString& line : takeLines(run->errPending, all)) {
-        if (run == latest_) {
-            stderrTail_ << line;
-            while (stderrTail_.size() > tailSize)
-                stderrTail_.removeFirst();
-        }
-        log_(QStringLiteral("[worker] %1").arg(line));
+    for (const QString& line : run->err.read(run->process.readAllStandardError(), all))
+        _line(run, true, line);
+}
+
+void WorkerProcess::_line(WorkerRun* run, bool fromStderr, const QString& line) {
+    if (run->holding) {
+        run->held.append({fromStderr, line});
+        return;
     }
+    if (fromStderr && run == latest_) {
+        stderrTail_ << line;
+        while (stderrTail_.size() > tailSize)
+            stderrTail_.removeFirst();
+    }
+    log_(QStringLiteral("[worker] %1").arg(line));
+}
+
+void WorkerProcess::_release(WorkerRun* run) {
+    run->holding = false;
+    for (const auto& [fromStderr, line] : std::exchange(run->held, {}))
+        _line(run, fromStderr, line);
 }
 
 void WorkerProcess::_exited(WorkerRun* run, int code) {
     _readOutput(run, true);
     _readErrors(run, true);
+    _release(run); // no token will come now
     const milliseconds ranFor(run->startedAt.msecsTo(clock_.now()));
     log_(QStringLiteral("worker exited (%1) after %2 s%3")
              .arg(code)
@@ -329,7 +478,7 @@ void WorkerProcess::_exited(WorkerRun* run, int code) {
     }
     if (wasCurrent)
         _reportExit(code, ranFor, tail);
-    run->end();
+    run->wake();
     run->deleteLater();
 }
 
@@ -341,10 +490,11 @@ QCoro::Task<> WorkerProcess::_reportExit(int code, milliseconds ranFor, QStringL
         onExit_(code, ranFor, tail);
 }
 
-void WorkerProcess::_giveUp(WorkerRun* run) {
+QCoro::Task<> WorkerProcess::_giveUp(QPointer<WorkerRun> run) {
     if (current_ == run)
         current_ = nullptr;
-    run->stop();
+    _release(run); // no token will come now
+    co_await endGroup(run, run->group, clock_, patience_);
 }
 
 QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
@@ -355,27 +505,16 @@ QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
     current_ = nullptr;
     // Nothing of `this` is used after the quit request: a dispose that is not waited for may
     // outlive this object, and still ends the process.
+    const pid_t group = run->group;
     Clock& clock = clock_;
+    const milliseconds patience = patience_;
     if (client) {
         try {
-            co_await client->quit(quitLimit);
+            co_await client->quit(patience);
         } catch (...) {
-            // Terminated below regardless.
+            // Ended below regardless.
         }
     }
-    if (!run || run->ended)
-        co_return;
-    const bool running = run->process.state() != QProcess::NotRunning;
-    run->stop();
-    if (!running)
-        co_return;
-    // Wait a little for it to go, so that a quitting program leaves no service behind.
-    bool outOfPatience = false;
-    Timer patience = clock.start(quitLimit, [run, &outOfPatience] {
-        outOfPatience = true;
-        if (run)
-            run->wake();
-    });
-    auto gone = run->until([run, &outOfPatience] { return !run || run->ended || outOfPatience; });
-    co_await std::move(gone);
+    // Its helpers too, even when it has quit by itself.
+    co_await endGroup(run, group, clock, patience);
 }

@@ -11,6 +11,23 @@
 #include <QProcessEnvironment>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
+
+// Splits a stream into lines as it is read. A line keeps at most maxLineBytes; the rest of a
+// longer one is counted and dropped as it arrives, so that a line without end costs no memory.
+class LineReader {
+public:
+    static constexpr qsizetype maxLineBytes = 16 * 1024;
+
+    // The lines that `data` completes; with `all`, the unfinished one too.
+    QStringList read(QByteArrayView data, bool all);
+
+private:
+    QString _finish();
+
+    QByteArray line_;
+    qint64 dropped_ = 0;
+};
 
 // One started copy of the service: its process, its output read into lines, and whether it
 // has announced its control URL and token yet.
@@ -19,20 +36,22 @@ class WorkerRun : public QObject {
 public:
     QProcess process;
     QDateTime startedAt;
+    pid_t group = 0; // the process group it leads, once started in one
     std::optional<QJsonObject> announcement;
     std::optional<QString> failure; // why it will not announce
-    bool ended = false;
-    QByteArray outPending, errPending; // partial lines
+    LineReader out, err;
+    // Output waits here until the token is known, so that the log can hide it.
+    bool holding = true;
+    QList<std::pair<bool, QString>> held; // (from stderr, line)
 
     // Announced or failed: wakes the coroutine waiting for that, at once.
     void settle(std::optional<QJsonObject> announced, std::optional<QString> failed);
     bool settled() const { return announcement || failure; }
-    void end();
-    // Asks a running process to end (it is deleted once it has); one already ended goes now.
-    void stop();
+    // Its process has ended, or never started.
+    bool over() const { return process.state() == QProcess::NotRunning; }
 
     // auto ready = run->until(condition); co_await std::move(ready); resumes when settle() or
-    // end() makes the condition true. Several coroutines may wait on one run (a start waiting
+    // wake() finds the condition true. Several coroutines may wait on one run (a start waiting
     // for the announcement while dispose waits for the end).
     auto until(std::function<bool()> ready) {
         struct Awaiter {
@@ -69,9 +88,10 @@ public:
     static constexpr milliseconds quitLimit{3000};
     static constexpr milliseconds exitDrain{50};
 
+    // patience: how long a quit request, and then each signal that ends a copy, is given.
     WorkerProcess(ExitCallback onExit, SecretCallback addSecret, LogSink log,
                   QProcessEnvironment environment, Clock& clock,
-                  milliseconds announceWait = announceLimit);
+                  milliseconds announceWait = announceLimit, milliseconds patience = quitLimit);
     ~WorkerProcess() override;
 
     QCoro::Task<std::shared_ptr<WorkerClient>> connect() override;
@@ -100,9 +120,11 @@ private:
     void _watch(WorkerRun* run);
     void _readOutput(WorkerRun* run, bool all);
     void _readErrors(WorkerRun* run, bool all);
+    void _line(WorkerRun* run, bool fromStderr, const QString& line);
+    void _release(WorkerRun* run);
     void _exited(WorkerRun* run, int code);
     QCoro::Task<> _reportExit(int code, milliseconds ranFor, QStringList tail);
-    void _giveUp(WorkerRun* run);
+    QCoro::Task<> _giveUp(QPointer<WorkerRun> run);
 
     ExitCallback onExit_;
     SecretCallback addSecret_;
@@ -110,6 +132,7 @@ private:
     QProcessEnvironment environment_;
     Clock& clock_;
     milliseconds announceWait_;
+    milliseconds patience_;
     QStringList stderrTail_;
     QPointer<WorkerRun> current_;
     QPointer<WorkerRun> latest_; // the run whose error output the tail holds

@@ -72,6 +72,12 @@ void announce(const QString& url, const QByteArray& token, bool malformed) {
     printLine(QJsonDocument(event).toJson(QJsonDocument::Compact));
 }
 
+void printToken(const QByteArray& token) {
+    const QByteArray line = "control token is " + token;
+    printLine(line);
+    writeStderrLine(QString::fromLatin1(line));
+}
+
 void printChatter() {
     printLine("tessil-demo-service: loading the demo board");
     printLine(R"({"event":"progress","step":"console"})");

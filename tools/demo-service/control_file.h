@@ -30,5 +30,8 @@ private:
 // address and token; `malformed` gives a control event without a text token instead.
 void announce(const QString& url, const QByteArray& token, bool malformed);
 
+// "control token is TOKEN" on stdout and on stderr, as a careless service might print it.
+void printToken(const QByteArray& token);
+
 // Output a real service may print before announcing: log lines and "{" lines of other events.
 void printChatter();

@@ -5,9 +5,27 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <csignal>
+#include <spawn.h>
+#include <unistd.h>
 
 namespace {
 constexpr milliseconds quitDelay(100);
+
+// A child of the service's own that sleeps, as a helper would run beside a real service; it goes
+// when its process group is ended.
+void startHelper(ServiceLog& log) {
+    char name[] = "sleep";
+    char length[] = "300";
+    char* arguments[] = {name, length, nullptr};
+    pid_t helper = 0;
+    if (::posix_spawnp(&helper, name, nullptr, nullptr, arguments, environ) != 0) {
+        log.write(QStringLiteral("couldn't start the helper process"));
+        return;
+    }
+    log.write(QStringLiteral("pid %1 started helper pid %2")
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(helper));
+}
 
 QString stateFile(const QString& configPath) {
     return configPath.isEmpty()
@@ -36,9 +54,12 @@ DemoService::DemoService(const ServiceOptions& options, Clock& clock)
           },
           clock, log_),
       controlFile_(token_, log_), signals_([this](int signal) {
-          stop(signal == SIGINT ? QStringLiteral("stopping on SIGINT")
-                                : QStringLiteral("stopping on SIGTERM"),
-               0);
+          if (signal == SIGINT)
+              stop(QStringLiteral("stopping on SIGINT"), 0);
+          else if (options_.ignoreTerm)
+              log_.write(QStringLiteral("ignoring SIGTERM (--ignore-term)"));
+          else
+              stop(QStringLiteral("stopping on SIGTERM"), 0);
       }) {
     if (options.setUp && setup_.needsSetup())
         setup_.setUpDemoChurch();
@@ -54,7 +75,11 @@ DemoService::DemoService(const ServiceOptions& options, Clock& clock)
     readiness_.addRoutes(router_);
     status_.addRoutes(router_);
     router_.post("/quit", [this](const QJsonObject&) {
-        quitTimer_ = clock_.start(quitDelay, [this] { stop(QStringLiteral("asked to quit"), 0); });
+        if (options_.ignoreTerm)
+            log_.write(QStringLiteral("ignoring POST /quit (--ignore-term)"));
+        else
+            quitTimer_ =
+                clock_.start(quitDelay, [this] { stop(QStringLiteral("asked to quit"), 0); });
         return QJsonObject{{"ok", true}};
     });
 }
@@ -69,6 +94,8 @@ bool DemoService::start() {
             QStringLiteral("couldn't open the control interface: %1").arg(server_.errorString()));
         return false;
     }
+    if (options_.spawnHelper)
+        startHelper(log_);
     if (options_.exitWithParent)
         parentWatch_.emplace(clock_, [this] {
             stop(QStringLiteral("the program that started this service went away"), 0);
@@ -94,6 +121,8 @@ void DemoService::announceNow() {
         controlFile_.write(server_.url());
     if (options_.chatter)
         printChatter();
+    if (options_.printToken)
+        printToken(token_);
     announce(server_.url(), token_, options_.badAnnounce);
 }
 

@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
         writeStderrLine(QStringLiteral("tessil-demo-service: %1").arg(error.what()));
         return 2;
     }
+    if (options.longLine)
+        writeLongStderrLine(*options.longLine);
     if (options.exitBeforeAnnounce) {
         writeStderrLine(options.exitLine.isEmpty()
                             ? QStringLiteral("tessil-demo-service: stopping before announcing "

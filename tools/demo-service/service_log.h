@@ -16,3 +16,6 @@ private:
 
 // One line on stderr, flushed at once, for the moments before the log exists or after it is gone.
 void writeStderrLine(const QString& line);
+
+// `bytes` times "x" on stderr with no newline after them, the start of a line that goes on and on.
+void writeLongStderrLine(int bytes);

@@ -97,6 +97,15 @@ ServiceOptions parseOptions(const QStringList& arguments) {
                          "Print log lines and other \"{\" lines on stdout before announcing.");
     const Switch badAnnounce(parser, "bad-announce",
                              "Fault: announce a control event without a text token.");
+    const Switch printToken(parser, "print-token",
+                            "Fault: print the control token on stdout and stderr before "
+                            "announcing.");
+    const Switch longLine(parser, "long-line",
+                          "Fault: write BYTES bytes to stderr without a newline first.", "BYTES");
+    const Switch ignoreTerm(parser, "ignore-term", "Fault: ignore SIGTERM and POST /quit.");
+    const Switch spawnHelper(parser, "spawn-helper",
+                             "Start a sleeping helper process and print its process id on "
+                             "stderr.");
     const Switch statusDelay(parser, "status-delay", "Fault: answer GET /status after MS.", "MS");
     const Switch statusHang(parser, "status-hang", "Fault: never answer GET /status.");
     const Switch badJson(parser, "bad-json", "Fault: answer PATH with invalid JSON (repeatable).",
@@ -138,6 +147,11 @@ ServiceOptions parseOptions(const QStringList& arguments) {
         options.announceAfter = milliseconds(announceAfter.number(parser, 0, maxMs));
     options.chatter = chatter.flag(parser);
     options.badAnnounce = badAnnounce.flag(parser);
+    options.printToken = printToken.flag(parser);
+    if (longLine.isSet(parser))
+        options.longLine = longLine.number(parser, 1, 1'000'000'000);
+    options.ignoreTerm = ignoreTerm.flag(parser);
+    options.spawnHelper = spawnHelper.flag(parser);
     if (statusDelay.isSet(parser))
         options.statusDelay = milliseconds(statusDelay.number(parser, 0, maxMs));
     options.statusHang = statusHang.flag(parser);

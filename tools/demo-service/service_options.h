@@ -25,6 +25,10 @@ struct ServiceOptions {
     milliseconds announceAfter{0};
     bool chatter = false;
     bool badAnnounce = false;
+    bool printToken = false;
+    std::optional<int> longLine; // bytes
+    bool ignoreTerm = false;
+    bool spawnHelper = false;
     milliseconds statusDelay{0};
     bool statusHang = false;
     QSet<QString> badJsonPaths;
