@@ -482,6 +482,19 @@ private slots:
         awaitTask(process->dispose(client));
     }
 
+    // Until the token is known lines are held; a flood of them keeps only the newest.
+    void heldOutputStaysBounded() {
+        Scene scene;
+        scene.fakeVqtessil("i=1; while [ $i -le 600 ]; do echo \"line $i\" >&2; i=$((i+1)); "
+                           "done; exit 2");
+        auto process = scene.process();
+        failureOf(*process);
+        QVERIFY(scene.log.contains("[worker] … 100 earlier lines not kept"));
+        QVERIFY(!scene.log.contains("[worker] line 100"));
+        QVERIFY(scene.log.contains("[worker] line 101"));
+        QVERIFY(scene.log.contains("[worker] line 600"));
+    }
+
     void endlessLineIsCutWhileRead() {
         Scene scene;
         scene.workerCommand(

@@ -436,6 +436,10 @@ void WorkerProcess::_readErrors(WorkerRun* run, bool all) {
 void WorkerProcess::_line(WorkerRun* run, bool fromStderr, const QString& line) {
     if (run->holding) {
         run->held.append({fromStderr, line});
+        if (run->held.size() > WorkerRun::maxHeld) { // a flood before announcing stays bounded
+            run->held.removeFirst();
+            ++run->heldDropped;
+        }
         return;
     }
     if (fromStderr && run == latest_) {
@@ -448,6 +452,8 @@ void WorkerProcess::_line(WorkerRun* run, bool fromStderr, const QString& line) 
 
 void WorkerProcess::_release(WorkerRun* run) {
     run->holding = false;
+    if (const int dropped = std::exchange(run->heldDropped, 0))
+        log_(QStringLiteral("[worker] … %1 earlier lines not kept").arg(dropped));
     for (const auto& [fromStderr, line] : std::exchange(run->held, {}))
         _line(run, fromStderr, line);
 }

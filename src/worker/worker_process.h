@@ -42,7 +42,9 @@ public:
     LineReader out, err;
     // Output waits here until the token is known, so that the log can hide it.
     bool holding = true;
-    QList<std::pair<bool, QString>> held; // (from stderr, line)
+    QList<std::pair<bool, QString>> held; // (from stderr, line), the newest maxHeld of them
+    int heldDropped = 0;
+    static constexpr qsizetype maxHeld = 500;
 
     // Announced or failed: wakes the coroutine waiting for that, at once.
     void settle(std::optional<QJsonObject> announced, std::optional<QString> failed);
