@@ -1,5 +1,5 @@
-#include "status_document.h"
 #include "language.h"
+#include "status_document.h"
 
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>

@@ -150,8 +150,8 @@ private slots:
         QTest::newRow("redirect with a status body")
             << 302 << QByteArray("application/json") << QByteArray(R"({"state":"ready"})")
             << "error 302: worker error";
-        QTest::newRow("redirect page") << 301 << QByteArray("text/html") << QByteArray("<a>")
-                                       << "error 301: worker error 301";
+        QTest::newRow("redirect page")
+            << 301 << QByteArray("text/html") << QByteArray("<a>") << "error 301: worker error 301";
         QTest::newRow("not json") << 200 << QByteArray("application/json") << QByteArray("<html>")
                                   << "error 200: worker sent an unreadable reply";
         QTest::newRow("html 500") << 500 << QByteArray("text/html") << QByteArray("<h1>oops</h1>")
@@ -201,7 +201,8 @@ private slots:
         QTest::newRow("scalar") << 200 << QByteArray("7") << unreadable.arg(200);
         QTest::newRow("empty object") << 200 << QByteArray("{}") << "ok {}";
         QTest::newRow("over a mebibyte")
-            << 200 << "{\"pad\":\"" + QByteArray(1024 * 1024, 'x') + "\"}" << "transport";
+            << 200 << "{\"pad\":\"" + QByteArray(1024 * 1024, 'x') + "\"}"
+            << "transport";
     }
 
     void statusMustBeAnObject() {
@@ -273,8 +274,8 @@ private slots:
         HttpStub::Reply hang;
         hang.hang = true;
         stub->on("POST /disarm", hang);
-        auto dropped = std::make_unique<HttpWorkerClient>(stub->url().toString(), "tok-123456",
-                                                          clock, 1500ms);
+        auto dropped =
+            std::make_unique<HttpWorkerClient>(stub->url().toString(), "tok-123456", clock, 1500ms);
         QCoro::Task<QJsonObject> blocked = dropped->disarm();
         QTRY_COMPARE(stub->requestsTo("/disarm").size(), 1);
         dropped.reset();
@@ -335,7 +336,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TessilError, awaitTask(client->mintConnection("AI", false)));
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestWorkerClient)
 #include "test_worker_client.moc"

@@ -1,8 +1,8 @@
 #include "auth/auth_client.h"
 
 #include "net/http_exchange.h"
-#include "net/json_read.h"
 #include "net/json_body.h"
+#include "net/json_read.h"
 
 #include <QJsonDocument>
 
@@ -47,8 +47,7 @@ AuthClient::AuthClient(QString projectUrl, QString anonKey,
                        std::function<void(const QString&)> addSecret, Clock& clock,
                        milliseconds limit)
     : baseUrl_(std::move(projectUrl) + QStringLiteral("/auth/v1")), anonKey_(std::move(anonKey)),
-      addSecret_(std::move(addSecret)), clock_(clock), limit_(limit),
-      network_(makeNetwork()) {}
+      addSecret_(std::move(addSecret)), clock_(clock), limit_(limit), network_(makeNetwork()) {}
 
 QCoro::Task<QJsonObject> AuthClient::_post(QString path, QByteArray body, QString bearer) {
     QNetworkRequest request(QUrl(baseUrl_ + path));

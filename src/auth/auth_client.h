@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/clock.h"
 #include "net/errors.h"
+#include "platform/clock.h"
 
 #include <QJsonObject>
 #include <QObject>

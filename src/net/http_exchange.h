@@ -29,8 +29,9 @@ inline constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
 
 // One whole HTTP exchange with a deadline over request and complete reply, and no redirects.
 // Raises TimeoutError when the deadline passes and TransportError when no complete HTTP reply
-// arrived (a reset, a truncated body, or one larger than maxBytes). The body text is decoded as UTF-8 for
-// JSON without a charset, in the named charset when there is one, and as Latin-1 otherwise.
+// arrived (a reset, a truncated body, or one larger than maxBytes). The body text is decoded as
+// UTF-8 for JSON without a charset, in the named charset when there is one, and as Latin-1
+// otherwise.
 QCoro::Task<HttpReply> httpExchange(std::shared_ptr<QNetworkAccessManager> network,
                                     QNetworkRequest request, QByteArray verb, QByteArray body,
                                     milliseconds limit, Clock& clock,

@@ -14,9 +14,8 @@ void DesktopLook::refresh() {
                        : value == "'prefer-light'" ? std::optional(false)
                                                    : std::nullopt;
     });
-    _ask("enable-animations", [this](const QByteArray& value) {
-        animationsDisabled_ = value == "false";
-    });
+    _ask("enable-animations",
+         [this](const QByteArray& value) { animationsDisabled_ = value == "false"; });
 }
 
 void DesktopLook::_ask(const char* key, std::function<void(const QByteArray&)> take) {
@@ -37,9 +36,8 @@ void DesktopLook::_ask(const char* key, std::function<void(const QByteArray&)> t
         if (error == QProcess::FailedToStart)
             query->deleteLater();
     });
-    query->start(gsettings,
-                 {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                  QString::fromLatin1(key)});
+    query->start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                             QString::fromLatin1(key)});
 #else
     Q_UNUSED(key);
     Q_UNUSED(take);

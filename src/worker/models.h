@@ -77,4 +77,3 @@ private:
 
     QJsonObject doc_;
 };
-

@@ -1,8 +1,8 @@
 #include "worker/worker_client.h"
 
-#include "worker/errors.h"
 #include "net/http_exchange.h"
 #include "net/json_read.h"
+#include "worker/errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -190,10 +190,10 @@ QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
     request.setRawHeader("Content-Type", "application/json");
     const bool isGet = method == "GET";
     const QByteArray payload = isGet ? QByteArray() : encodeBody(body.value_or(JsonBody{}));
-    const HttpReply reply = co_await httpExchange(
-        network_, request, isGet ? "GET" : "POST", payload,
-        std::min(limit.value_or(limit_), limit_), clock_,
-        shape == Shape::status ? maxStatusBytes : maxReplyBytes);
+    const HttpReply reply =
+        co_await httpExchange(network_, request, isGet ? "GET" : "POST", payload,
+                              std::min(limit.value_or(limit_), limit_), clock_,
+                              shape == Shape::status ? maxStatusBytes : maxReplyBytes);
     co_return readReply(reply.status, reply.text, shape);
 }
 

@@ -98,9 +98,8 @@ void HttpStub::answer(QTcpSocket* socket, const Request& request) {
 }
 
 void HttpStub::sendEndless(QTcpSocket* socket, const Reply& reply) {
-    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) +
-                  " Stub\r\nContent-Type: " + reply.contentType +
-                  "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Stub\r\nContent-Type: " +
+                  reply.contentType + "\r\nTransfer-Encoding: chunked\r\n\r\n");
     const QByteArray chunk =
         QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
     // Keeps a few MiB ahead of the reader, so that reading and not writing sets the pace.

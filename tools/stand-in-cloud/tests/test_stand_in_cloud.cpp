@@ -1,5 +1,5 @@
-#include "cloud_auth.h"
 #include "../common/connection_limits.h"
+#include "cloud_auth.h"
 #include "loopback_server.h"
 #include "stand_in_log.h"
 #include "support/fake_clock.h"
