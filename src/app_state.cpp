@@ -2,6 +2,7 @@
 
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
+#include "platform/desktop_notifier.h"
 #include "worker/errors.h"
 
 namespace {
@@ -180,6 +181,7 @@ QCoro::Task<bool> AppState::_reconnect() {
         supervisor_.connected();
         if (connectedOnce_) {
             workerRestarts_ += 1;
+            restartedSinceStatus_ = true;
             log_(QStringLiteral("Tessil service is back (restart %1)").arg(workerRestarts_));
         }
         connectedOnce_ = true;
@@ -217,8 +219,15 @@ QCoro::Task<> AppState::refresh() {
     // A poll of a client that a reconnect has replaced says nothing about the service now.
     if (client != client_)
         co_return;
+    std::optional<QString> modeEnded; // said once the state is whole again
     if (reply) {
+        const bool wasArmed = status_ && status_->armed();
+        const bool restarted = std::exchange(restartedSinceStatus_, false);
         status_ = std::move(reply);
+        statusAt_ = clock_.now();
+        if (wasArmed && !status_->armed() && disarming_ == 0)
+            modeEnded = restarted ? QStringLiteral("Back to Safe Mode — the service restarted")
+                                  : QStringLiteral("Back to Safe Mode — Control Mode ended");
         if (status_->needsSetup())
             firstRunPending_ = true;
         failedPolls_ = 0;
@@ -237,6 +246,8 @@ QCoro::Task<> AppState::refresh() {
         _markUnreachable();
         _tripIfDead();
     }
+    if (modeEnded)
+        _announce(*modeEnded);
     notify();
 }
 
@@ -377,9 +388,22 @@ void AppState::say(const QString& text, std::optional<QString> details) {
     });
 }
 
-void AppState::sayError(std::exception_ptr error) {
-    const HumanMessage human = humanizeError(error);
+void AppState::sayError(std::exception_ptr error, std::optional<QString> failed) {
+    const HumanMessage human = failed ? humanizeError(error, *failed) : humanizeError(error);
     say(human.text, human.details);
+}
+
+void AppState::_announce(const QString& text) {
+    say(text);
+    if (notifier && windowShown && !windowShown())
+        notifier->show(QStringLiteral("Tessil"), text);
+}
+
+double AppState::applyRemainingNow() const {
+    if (!status_ || !statusAt_)
+        return 0;
+    const double since = std::max<qint64>(0, statusAt_->msecsTo(clock_.now())) / 1000.0;
+    return std::max(0.0, status_->applyRemainingS() - since);
 }
 
 QCoro::Task<> AppState::quitEverything() {
@@ -438,4 +462,13 @@ void AppState::toggleDevMode() {
     devMode_ = !devMode_;
     notify();
     _store(QStringLiteral("dev_mode"), devMode_);
+}
+
+void AppState::finishFirstRun(bool openByItself) {
+    openByItself_ = openByItself;
+    _store(QStringLiteral("open_by_itself"), openByItself);
+    firstRunPending_ = false;
+    residentHintShown_ = true;
+    notify();
+    keepReady(std::nullopt, true);
 }

@@ -16,6 +16,8 @@
 
 enum class ThemeMode { system, light, dark };
 
+class DesktopNotifier;
+
 // What AppState is built with. Production uses the defaults; tests inject virtual time, an
 // in-memory preferences store and a stand-in for the worker process.
 struct AppStateSetup {
@@ -53,7 +55,8 @@ public:
     QCoro::Task<> init();
     QCoro::Task<> refresh();
     void say(const QString& text, std::optional<QString> details = std::nullopt);
-    void sayError(std::exception_ptr error);
+    // `failed` names the action that failed ("Couldn't save the schedule.").
+    void sayError(std::exception_ptr error, std::optional<QString> failed = std::nullopt);
     void onWorkerExit(int code, milliseconds ranFor, QStringList tail);
     static QString triedText(int attempts, milliseconds elapsed);
     QCoro::Task<> quitEverything();
@@ -65,9 +68,13 @@ public:
 
     // Runs a service action: busy while it runs, the outcome on the message line, then a fresh
     // status. Yields the action's value (true for an action without one), or none on failure.
-    template <class Action> auto _act(Action action, std::optional<QString> ok = std::nullopt);
+    // `failed` words a failure by the action ("Couldn't save the schedule.").
+    template <class Action>
+    auto _act(Action action, std::optional<QString> ok = std::nullopt,
+              std::optional<QString> failed = std::nullopt);
     // The same for cloud account actions, without the status refresh.
-    template <class Action> auto _guard(Action action, QString message);
+    template <class Action>
+    auto _guard(Action action, QString message, std::optional<QString> failed = std::nullopt);
 
     // A service action's reply document, or none when it failed (and was said).
     using Reply = QCoro::Task<std::optional<QJsonObject>>;
@@ -80,6 +87,11 @@ public:
     void requestArmConfirm();
     void dismissResidentHint();
     QString warningsTo(const TessilStatus& status) const;
+    // A warnings address is empty (the church owner) or one e-mail address.
+    static bool isWarningsAddress(const QString& text);
+    static QString notAnEmailText();
+    // Control Mode's seconds left now: the last status's count less the time since it came.
+    double applyRemainingNow() const;
     bool armConfirmRequested() const { return armConfirmRequested_; }
     bool residentHintShown() const { return residentHintShown_; }
     std::optional<QString> ownerEmail() const { return ownerEmail_; }
@@ -89,11 +101,15 @@ public:
     // Runs the reason's fix, then asks the service to check again.
     QCoro::Task<> fixReadiness(ReadinessReason reason);
     QCoro::Task<> chooseBoard(QString console);
+    // Opens the notice's link and dismisses it; a notice whose link did not open stays.
     QCoro::Task<> openNotice(ReadinessReason reason);
     QCoro::Task<> dismissNotice(ReadinessReason reason);
-    void _openSettings(const ReadinessReason& reason);
+    // Opens the fix's link; false when there was one and it did not open.
+    bool _openSettings(const ReadinessReason& reason);
+    // Whether this computer opens the link: web pages everywhere, System Settings panes on a Mac.
+    bool opensHere(const QString& link) const;
     // Opens a System Settings or web link; a failure only goes to the log.
-    void _openLink(const QString& link);
+    bool _openLink(const QString& link);
     // POST /readiness, its failure ignored, then a fresh status.
     QCoro::Task<> recheckReadiness();
     bool scheduleFocusRequested() const { return scheduleFocusRequested_; }
@@ -131,8 +147,15 @@ public:
     std::shared_ptr<AuthPort> auth() const { return setup_.auth; }
     std::shared_ptr<SeatClient> seats() const { return setup_.seats; }
 
+    // -- first run --
+    void finishFirstRun(bool openByItself);
+
     // Read-only view for the screens.
     const std::optional<TessilStatus>& status() const { return status_; }
+    // When the last status came.
+    std::optional<QDateTime> statusAt() const { return statusAt_; }
+    // The one source of time, for the screens too.
+    Clock& clock() const { return clock_; }
     std::shared_ptr<WorkerClient> client() const { return client_; }
     bool starting() const { return starting_; }
     std::optional<QString> fatal() const { return fatal_; }
@@ -140,7 +163,7 @@ public:
     std::optional<QString> tried() const { return tried_; }
     std::optional<QString> message() const { return message_; }
     std::optional<QString> messageDetails() const { return messageDetails_; }
-    bool busy() const { return busy_; }
+    bool busy() const { return busy_ > 0; }
     ThemeMode themeMode() const { return themeMode_; }
     bool devMode() const { return devMode_; }
     bool openByItself() const { return openByItself_; }
@@ -153,6 +176,10 @@ public:
 
     // Run at the end of quitEverything to end the program.
     std::function<void()> onQuit;
+    // News that must not be missed also goes to the desktop while the window is out of sight.
+    // Start-up sets both; without them the message line alone carries it.
+    std::shared_ptr<DesktopNotifier> notifier;
+    std::function<bool()> windowShown;
 
 signals:
     void changed();
@@ -163,7 +190,8 @@ private:
         std::conditional_t<std::is_void_v<typename std::invoke_result_t<Action>::value_type>, bool,
                            std::optional<typename std::invoke_result_t<Action>::value_type>>;
     template <class Action>
-    QCoro::Task<ActResult<Action>> _wrap(Action action, std::optional<QString> ok, bool refresh);
+    QCoro::Task<ActResult<Action>> _wrap(Action action, std::optional<QString> ok,
+                                         std::optional<QString> failed, bool refresh);
 
     void notify() { emit changed(); }
     void _readPreferences();
@@ -178,6 +206,8 @@ private:
     void _scheduleJustUpdatedCheck();
     QCoro::Task<> _reportRestarts();
     WorkerLink& _worker();
+    // Says a change the operator did not ask for, on the desktop too while the window is hidden.
+    void _announce(const QString& text);
 
     AppStateSetup setup_;
     Clock& clock_;
@@ -186,6 +216,8 @@ private:
     WorkerSupervisor supervisor_;
     std::shared_ptr<WorkerClient> client_;
     std::optional<TessilStatus> status_;
+    std::optional<QDateTime> statusAt_;
+    bool restartedSinceStatus_ = false; // the next status comes from a restarted service
     bool starting_ = false;
     bool inGrace_ = false;
     Timer graceTimer_;
@@ -209,7 +241,7 @@ private:
     std::optional<QString> message_;
     std::optional<QString> messageDetails_;
     Timer messageTimer_;
-    bool busy_ = false;
+    int busy_ = 0;          // actions running; overlapping ones each hold it
     bool quitting_ = false; // a second close or signal must not cut the first quit short
     ThemeMode themeMode_ = ThemeMode::system;
     bool devMode_ = false;
@@ -221,6 +253,7 @@ private:
     // -- main screen members --
     std::shared_ptr<WorkerClient> _connected() const;
     bool armConfirmRequested_ = false;
+    int disarming_ = 0; // Safe Mode was asked for: its arrival is no news
     bool residentHintShown_ = false;
     std::optional<QString> ownerEmail_;
     // -- readiness members --
@@ -246,9 +279,10 @@ private:
 
 template <class Action>
 QCoro::Task<AppState::ActResult<Action>> AppState::_wrap(Action action, std::optional<QString> ok,
+                                                         std::optional<QString> failed,
                                                          bool refreshAfter) {
     using Value = typename std::invoke_result_t<Action>::value_type;
-    busy_ = true;
+    ++busy_;
     auto turn = clock_.sleep(milliseconds(0)); // named: see the note on awaiters in WorkerProcess
     co_await std::move(turn);
     notify();
@@ -266,25 +300,28 @@ QCoro::Task<AppState::ActResult<Action>> AppState::_wrap(Action action, std::opt
     }
     try {
         if (failure)
-            sayError(failure);
+            sayError(failure, failed);
         else if (ok)
             say(*ok);
     } catch (...) {
-        busy_ = false;
+        --busy_;
         notify();
         throw;
     }
-    busy_ = false;
+    --busy_;
     notify();
     if (refreshAfter)
         co_await refresh();
     co_return result;
 }
 
-template <class Action> auto AppState::_act(Action action, std::optional<QString> ok) {
-    return _wrap(std::move(action), std::move(ok), true);
+template <class Action>
+auto AppState::_act(Action action, std::optional<QString> ok, std::optional<QString> failed) {
+    return _wrap(std::move(action), std::move(ok), std::move(failed), true);
 }
 
-template <class Action> auto AppState::_guard(Action action, QString message) {
-    return _wrap(std::move(action), std::optional<QString>(std::move(message)), false);
+template <class Action>
+auto AppState::_guard(Action action, QString message, std::optional<QString> failed) {
+    return _wrap(std::move(action), std::optional<QString>(std::move(message)), std::move(failed),
+                 false);
 }

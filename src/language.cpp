@@ -26,26 +26,38 @@ std::optional<QString> readableMessage(const TessilError& error) {
 
 const QString lostContact = QStringLiteral("Lost contact with Tessil — trying again…");
 
-} // namespace
-
-HumanMessage humanizeError(std::exception_ptr error) {
+// The words an error has of its own, or none when only the neutral sentence fits it.
+std::optional<HumanMessage> ownWords(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const TessilRefused& e) {
-        return {e.reason(), std::nullopt};
+        return HumanMessage{e.reason(), std::nullopt};
     } catch (const SeatError& e) {
-        return {e.message(), std::nullopt};
+        return HumanMessage{e.message(), std::nullopt};
     } catch (const TessilError& e) {
         if (auto message = readableMessage(e))
-            return {*message, std::nullopt};
+            return HumanMessage{*message, std::nullopt};
     } catch (const TransportError&) {
-        return {lostContact, errorText(error)};
+        return HumanMessage{lostContact, errorText(error)};
     } catch (const TimeoutError&) {
-        return {lostContact, errorText(error)};
+        return HumanMessage{lostContact, errorText(error)};
     } catch (...) {
-        // Everything else, and a TessilError not fit to show, reads as below.
+        // Everything else, and a TessilError not fit to show, has none.
     }
-    return {QStringLiteral("Something went wrong. See details."), errorText(error)};
+    return std::nullopt;
+}
+
+} // namespace
+
+HumanMessage humanizeError(std::exception_ptr error) {
+    return ownWords(error).value_or(
+        HumanMessage{QStringLiteral("Something went wrong. See details."), errorText(error)});
+}
+
+HumanMessage humanizeError(std::exception_ptr error, const QString& failed) {
+    if (std::optional<HumanMessage> own = ownWords(error))
+        return {failed + QLatin1Char(' ') + own->text, own->details};
+    return {failed, errorText(error)};
 }
 
 QString computerWord() {
@@ -73,10 +85,17 @@ QString modeLabel(const QString& mode) {
                                           : QStringLiteral("Safe Mode");
 }
 
-QString modeChip(const TessilStatus& status) {
+QString modeChip(const TessilStatus& status, std::optional<double> remainingS) {
     if (!status.armed())
         return modeLabel(status.mode());
-    return QStringLiteral("Control Mode · %1 left").arg(clockLeft(status.applyRemainingS()));
+    return QStringLiteral("Control Mode · %1 left")
+        .arg(clockLeft(remainingS.value_or(status.applyRemainingS())));
+}
+
+QString controlModeSpan(int minutes) {
+    if (minutes < 1)
+        return QStringLiteral("less than a minute");
+    return minutes == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(minutes);
 }
 
 QString clockLeft(double seconds) {

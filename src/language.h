@@ -17,6 +17,9 @@ struct HumanMessage {
 };
 
 HumanMessage humanizeError(std::exception_ptr error);
+// The same for an action whose failure has its own words ("Couldn't save the schedule."):
+// those words stand in for the neutral sentence and lead a readable reason.
+HumanMessage humanizeError(std::exception_ptr error, const QString& failed);
 
 // What people of this platform call their computer and a press of a button: "Mac" and "tap" on
 // macOS, "computer" and "click" elsewhere. Every operator text takes them from here.
@@ -26,7 +29,11 @@ QString tapWord();
 QString capitalized(const QString& text);
 
 QString modeLabel(const QString& mode);
-QString modeChip(const TessilStatus& status);
+// The mode with the time left; `remainingS` stands in for the status's own count when given.
+QString modeChip(const TessilStatus& status, std::optional<double> remainingS = std::nullopt);
+// How long Control Mode lasts, from its minutes: "15 minutes", "1 minute", or
+// "less than a minute" for a length that rounds to none.
+QString controlModeSpan(int minutes);
 // Minutes and seconds, such as "2:05".
 QString clockLeft(double seconds);
 QString boardName(const TessilStatus& status);

@@ -3,8 +3,10 @@
 #include "main_app.h"
 #include "main_window.h"
 #include "platform/app_log.h"
+#include "platform/desktop_notifier.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
+#include "screens/schedule_card.h"
 #include "suite_theme.h"
 
 #include <QApplication>
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
     AppState state(std::move(setup));
     state.urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     MainWindow window(windowTitle(preview), [&state] { state.quitEverything(); });
+    window.setLeaveCheck([&window] { return ScheduleCard::mayLeaveAll(&window); });
+    state.notifier = std::make_shared<NotifySendNotifier>();
+    state.windowShown = [&window] { return window.isVisible() && !window.isMinimized(); };
     state.onQuit = [] { QCoreApplication::exit(0); };
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::requested, &state,

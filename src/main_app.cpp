@@ -54,8 +54,15 @@ QCoro::Task<> TessilApp::_start() {
         afterInit_();
 }
 
+void TessilApp::_retry() {
+    retrying_ = true;
+    if (fatal_)
+        fatal_->setTrying(true);
+    state_.init();
+}
+
 TessilApp::Route TessilApp::route() const {
-    if (state_.fatal())
+    if (state_.fatal() || retrying_)
         return Route::fatal;
     if (!state_.status() || state_.starting() || !splashDone_)
         return Route::splash;
@@ -69,7 +76,7 @@ TessilApp::Route TessilApp::route() const {
 QWidget* TessilApp::_screenFor(Route route) {
     switch (route) {
     case Route::fatal:
-        fatal_ = new FatalScreen(clock_, [this] { state_.init(); });
+        fatal_ = new FatalScreen(clock_, [this] { _retry(); });
         return fatal_;
     case Route::splash:
         splash_ = new Splash(_animationsOff());
@@ -113,6 +120,11 @@ void TessilApp::_applyTheme() {
 }
 
 void TessilApp::_rebuild() {
+    // An attempt ends when it fails, or when the service answers and has stopped stopping; a
+    // service that comes up only to exit again must not flash the other screens meanwhile.
+    if (retrying_ && (state_.fatal() || (state_.status() && !state_.starting() &&
+                                         !state_.supervisor().keepsStopping())))
+        retrying_ = false;
     if (themeShown_ != state_.themeMode()) {
         const bool change = themeShown_.has_value() && isVisible() && !_animationsOff();
         themeShown_ = state_.themeMode();
@@ -140,8 +152,24 @@ void TessilApp::_rebuild() {
         splash_->setMessage(state_.justUpdated() ? std::optional(QStringLiteral(
                                                        "Tessil just updated — starting up…"))
                                                  : std::nullopt);
-    if (fatal_)
-        fatal_->present(
-            {*state_.fatal(), state_.tried(), state_.fatalDetail(),
-             state_.status() ? std::optional(state_.status()->version()) : std::nullopt});
+    if (fatal_) {
+        fatal_->setTrying(retrying_);
+        if (state_.fatal())
+            fatal_->present(
+                {*state_.fatal(), state_.tried(), state_.fatalDetail(),
+                 state_.status() ? std::optional(state_.status()->version()) : std::nullopt});
+    }
+    _showTitle();
+}
+
+void TessilApp::_showTitle() {
+    QWidget* top = window();
+    if (top != titled_) {
+        titled_ = top;
+        plainTitle_ = top->windowTitle();
+    }
+    const bool control = shown_ == Route::main && state_.status() && state_.status()->armed();
+    const QString title = control ? plainTitle_ + QStringLiteral(" — Control Mode") : plainTitle_;
+    if (top->windowTitle() != title)
+        top->setWindowTitle(title);
 }

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/desktop_look.h"
 
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QWidget>
 #include <functional>
@@ -22,7 +23,8 @@ QString windowTitle(bool preview);
 
 // The root view: which full-window screen shows is a function of AppState and splashDone,
 // re-evaluated at every change. Screens are swapped only when the route changes; otherwise
-// the current one updates in place.
+// the current one updates in place. "Try again" keeps the fatal screen, trying, until the
+// service is well or the attempt has failed. The window's title says when Control Mode is on.
 class TessilApp : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +41,9 @@ public:
 
 private:
     QCoro::Task<> _start();
+    void _retry();
     void _rebuild();
+    void _showTitle();
     QWidget* _screenFor(Route route);
     void _fadeFrom(const QPixmap& before);
     void _applyTheme();
@@ -57,4 +61,7 @@ private:
     std::optional<ThemeMode> themeShown_;
     Splash* splash_ = nullptr;
     FatalScreen* fatal_ = nullptr;
+    bool retrying_ = false;
+    QPointer<QWidget> titled_; // the window whose title is shown, and that title as it was
+    QString plainTitle_;
 };

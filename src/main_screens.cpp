@@ -92,28 +92,42 @@ void Splash::setMessage(const std::optional<QString>& message) {
     message_->setVisible(message.has_value());
 }
 
+namespace {
+constexpr int cardSpacing = 12;
+constexpr int cardPadding = 24;
+constexpr int smallestMargin = 24;
+const QString tryAgainText = QStringLiteral("Try again");
+const QString tryingText = QStringLiteral("Trying…");
+} // namespace
+
 FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* parent)
     : QWidget(parent), clock_(clock) {
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
 
     auto* page = new QWidget;
-    auto* centre = new QHBoxLayout(page);
-    auto* card = new QFrame(page);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    above_ = new QSpacerItem(0, smallestMargin, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    pageColumn->addItem(above_);
+    auto* centre = new QHBoxLayout;
+    auto* card = card_ = new QFrame(page);
     card->setObjectName("fatal-card");
     card->setProperty("card", true);
     card->setMaximumWidth(560);
     centre->addStretch();
-    centre->addWidget(card, 1, Qt::AlignVCenter);
+    centre->addWidget(card, 1);
     centre->addStretch();
+    pageColumn->addLayout(centre);
+    pageColumn->addStretch(1);
     scroll->setWidget(page);
 
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    column->setSpacing(cardSpacing);
 
     auto* headline = new QHBoxLayout;
     auto* mark = new SuiteMarkIcon(26, card);
@@ -135,7 +149,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
     column->addWidget(tried_);
 
     auto* buttons = new QHBoxLayout;
-    auto* tryAgain = new QPushButton(QStringLiteral("Try again"), card);
+    auto* tryAgain = tryAgain_ = new QPushButton(tryAgainText, card);
     tryAgain->setObjectName("fatal-retry");
     tryAgain->setDefault(true);
     connect(tryAgain, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
@@ -184,6 +198,14 @@ void FatalScreen::present(const Inputs& inputs) {
     const bool hasDetail = inputs.detail && !inputs.detail->isEmpty();
     setTextIfChanged(raw_, hasDetail ? AppLog::instance().redact(*inputs.detail)
                                      : QStringLiteral("No more detail was recorded."));
+    if (!placed_)
+        _place(); // later texts only add below: the buttons stay under the pointer
+}
+
+void FatalScreen::setTrying(bool trying) {
+    tryAgain_->setEnabled(!trying);
+    tryAgain_->setText(trying ? tryingText : tryAgainText);
+    tryAgain_->setProperty("busy", trying);
 }
 
 void FatalScreen::_setShowDetails(bool show) {
@@ -193,13 +215,45 @@ void FatalScreen::_setShowDetails(bool show) {
     rawBox_->setVisible(show);
 }
 
+void FatalScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // As wide as either caption in the theme's type, so the button beside it stays put.
+    const QString shown = tryAgain_->text();
+    int widest = 0;
+    for (const QString& caption : {tryAgainText, tryingText}) {
+        tryAgain_->setText(caption);
+        widest = std::max(widest, tryAgain_->sizeHint().width());
+    }
+    tryAgain_->setText(shown);
+    tryAgain_->setMinimumWidth(widest);
+}
+
+void FatalScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _place();
+}
+
+void FatalScreen::_place() {
+    const QSize page = scroll_->viewport()->size();
+    const int width = std::min(card_->maximumWidth(), page.width());
+    int height = card_->heightForWidth(width);
+    if (showDetails_)
+        height -= rawBox_->heightForWidth(width - 2 * cardPadding) + cardSpacing;
+    const int top = std::max(smallestMargin, (page.height() - height) / 2);
+    placed_ = true;
+    if (above_->sizeHint().height() == top)
+        return;
+    above_->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    scroll_->widget()->layout()->invalidate();
+}
+
 void FatalScreen::_copyDetails() {
     QString text = inputs_.message;
     if (inputs_.tried)
         text += QLatin1Char('\n') + *inputs_.tried;
     // The service's error output may carry a token or a path with a user name in it.
-    QGuiApplication::clipboard()->setText(AppLog::instance().redact(
-        report(clock_.now(), inputs_.detail, text, inputs_.version)));
+    QGuiApplication::clipboard()->setText(
+        AppLog::instance().redact(report(clock_.now(), inputs_.detail, text, inputs_.version)));
     notice_->setText(QStringLiteral("Details copied"));
     notice_->show();
     noticeTimer_ = clock_.start(milliseconds(4000), [this] {

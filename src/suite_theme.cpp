@@ -19,6 +19,10 @@ SuiteColors suiteColors(bool dark) {
     const QColor seed(0xB66666);
     QColor outline = seed;
     outline.setAlphaF(dark ? 0.22 : 0.14);
+    // The error panel is the same in both forms, and so is the dark ring on its white buttons.
+    const QColor errorFill(0xD23232);
+    const QColor onError(Qt::white);
+    const QColor errorFocus(0x2A1F1F);
     if (dark)
         return {.seed = seed,
                 .primary = QColor(0xC47A7A),
@@ -34,7 +38,16 @@ SuiteColors suiteColors(bool dark) {
                 .onSecondaryContainer = QColor(0xFFDAD8),
                 .tertiary = QColor(0xE4C18D),
                 .surfaceContainerHighest = QColor(0x3D3232),
-                .onSurfaceVariant = QColor(0xD7C1C0)};
+                .onSurfaceVariant = QColor(0xD7C1C0),
+                .primaryText = QColor(0xCC8D8D),
+                .primaryFill = QColor(0xB25151),
+                .errorText = QColor(0xE38181),
+                .errorFill = errorFill,
+                .onError = onError,
+                .goodText = QColor(0x3FB77E),
+                .warnText = QColor(0xE0A33E),
+                .focus = QColor(0xFCF9F7),
+                .errorFocus = errorFocus};
     return {.seed = seed,
             .primary = QColor(0xB66666),
             .onPrimary = QColor(0xFCF9F7),
@@ -49,7 +62,16 @@ SuiteColors suiteColors(bool dark) {
             .onSecondaryContainer = QColor(0x5D3F3F),
             .tertiary = QColor(0x745A2F),
             .surfaceContainerHighest = QColor(0xF0DEDD),
-            .onSurfaceVariant = QColor(0x524343)};
+            .onSurfaceVariant = QColor(0x524343),
+            .primaryText = QColor(0x984848),
+            .primaryFill = QColor(0xAE5555),
+            .errorText = QColor(0xB82929),
+            .errorFill = errorFill,
+            .onError = onError,
+            .goodText = QColor(0x2A7954),
+            .warnText = QColor(0x916317),
+            .focus = QColor(0x2A1F1F),
+            .errorFocus = errorFocus};
 }
 
 namespace {
@@ -152,8 +174,9 @@ const char* const sheetTemplate = R"(
 QToolTip { color: $(onNotice); background: $(notice); border: none; padding: 4px 8px; }
 
 QPushButton {
-    color: $(onPrimary); background: $(primary); border: none; border-radius: 20px;
-    min-height: 40px; min-width: 80px; padding: 0 20px; font-weight: 600;
+    color: $(onPrimary); background: $(primaryFill); border: 2px solid transparent;
+    border-radius: 20px; outline: none; min-height: 36px; min-width: 80px; padding: 0 18px;
+    font-weight: 600;
 }
 QPushButton:hover { background: $(primaryHover); }
 QPushButton:pressed { background: $(primaryPressed); }
@@ -166,11 +189,11 @@ QPushButton[kind="tonal"]:hover { background: $(tonalHover); }
 QPushButton[kind="tonal"]:pressed { background: $(tonalPressed); }
 QPushButton[kind="tonal"]:disabled { color: $(disabledContent); background: $(disabledContainer); }
 
-QPushButton[compact="true"] { min-height: 30px; border-radius: 15px; padding: 0 14px; }
-QFrame[panel="notice"] QPushButton[kind="tonal"] { background: $(card); }
+QPushButton[compact="true"] { min-height: 26px; border-radius: 15px; padding: 0 12px; }
+QFrame[panel="notice"] > QPushButton[kind="tonal"] { background: $(card); }
 
 QPushButton[kind="outlined"] {
-    color: $(primary); background: transparent; border: 1px solid $(fieldOutline);
+    color: $(primaryText); background: transparent; border: 1px solid $(fieldOutline);
     min-height: 38px; min-width: 0; padding: 0 19px;
 }
 QPushButton[kind="outlined"]:hover { background: $(hover); }
@@ -180,7 +203,7 @@ QPushButton[kind="outlined"]:disabled {
 }
 
 QPushButton[kind="text"], QPushButton:flat {
-    color: $(primary); background: transparent; min-width: 0; padding: 0 12px;
+    color: $(primaryText); background: transparent; min-width: 0; padding: 0 10px;
 }
 QPushButton[kind="text"]:hover, QPushButton:flat:hover { background: $(hover); }
 QPushButton[kind="text"]:pressed, QPushButton:flat:pressed { background: $(pressed); }
@@ -197,7 +220,7 @@ QPushButton[segment="first"] { border-top-left-radius: 18px; border-bottom-left-
 QPushButton[segment="last"] { border-top-right-radius: 18px; border-bottom-right-radius: 18px; }
 QPushButton[segment]:hover { background: $(hover); }
 QPushButton[segment]:pressed { background: $(pressed); }
-QPushButton[segment]:checked { color: $(onPrimary); background: $(primary); }
+QPushButton[segment]:checked { color: $(onPrimary); background: $(primaryFill); }
 QPushButton[segment]:checked:hover { background: $(primaryHover); }
 QPushButton[segment]:disabled { color: $(disabledContent); background: transparent; }
 QPushButton[segment]:checked:disabled { background: $(disabledContainer); }
@@ -211,33 +234,38 @@ QLabel[chip="true"] {
 }
 QLabel[wordmark="true"], QLabel#mode-glyph { color: $(primary); }
 QPushButton[kind="link"] {
-    color: $(primary); background: transparent; border: none; padding: 0 2px;
+    color: $(primaryText); background: transparent; border-radius: 4px; padding: 0;
     min-width: 0; min-height: 0; text-decoration: underline;
 }
 QPushButton[kind="link"]:disabled { color: $(disabledContent); }
-QToolButton#refresh { color: $(onSurfaceVariant); font-size: 20px; border: none; padding: 4px; }
-QToolButton#refresh:hover { background: $(hover); border-radius: 8px; }
+QToolButton {
+    background: transparent; border: 2px solid transparent; border-radius: 8px; outline: none;
+}
+QToolButton:hover { background: $(hover); }
+QToolButton:pressed { background: $(pressed); }
+QToolButton#refresh { color: $(onSurfaceVariant); font-size: 20px; padding: 2px; }
 QPushButton[chip="true"] {
     color: $(onSurface); background: transparent; border: 1px solid $(fieldOutline);
     border-radius: 8px; padding: 4px 10px; min-width: 0; min-height: 0;
 }
 QPushButton[chip="true"]:hover { background: $(hover); }
 QPushButton[chip="true"]:checked {
-    color: $(onPrimary); background: $(primary); border-color: $(primary);
+    color: $(onPrimary); background: $(primaryFill); border-color: $(primaryFill);
 }
 QPushButton[chip="true"]:disabled { color: $(disabledContent); border-color: $(disabledContainer); }
 
 QLineEdit, QComboBox, QAbstractSpinBox, QPlainTextEdit, QTextEdit {
     color: $(onSurface); background: transparent; border: 1px solid $(fieldOutline);
     border-radius: 4px; padding: 5px 8px;
-    selection-color: $(onPrimary); selection-background-color: $(primary);
+    selection-color: $(onPrimary); selection-background-color: $(primaryFill);
 }
 QLineEdit:hover, QComboBox:hover, QAbstractSpinBox:hover, QPlainTextEdit:hover, QTextEdit:hover {
     border-color: $(onSurface);
 }
 QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus {
-    border: 2px solid $(primary); padding: 4px 7px;
+    border: 2px solid $(primaryText); padding: 4px 7px;
 }
+QLineEdit[error="true"], QLineEdit[error="true"]:focus { border-color: $(errorText); }
 QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled, QPlainTextEdit:disabled,
 QTextEdit:disabled {
     color: $(disabledContent); border-color: $(disabledContainer);
@@ -297,36 +325,57 @@ QLabel#notice {
     color: $(onNotice); background: $(notice); border-radius: 8px; padding: 10px 16px;
 }
 #banner-strip { background: $(secondaryContainer); border-radius: 8px; }
-#banner-strip, #banner-strip QLabel { color: $(onSecondaryContainer); }
+#banner-strip, #banner-strip > QLabel, #banner-strip > QPushButton[kind="link"] {
+    color: $(onSecondaryContainer);
+}
 QLabel#banner-strip { padding: 8px 12px; }
 #resident-hint { background: $(surfaceContainerHighest); border-radius: 8px; }
 QLabel[role="small"] { font-size: $(smallSize); }
 QLabel[role="label-small"] { font-size: $(labelSmallSize); font-weight: 500; }
-QLabel[tone="error"] { color: $(error); }
-QLabel[tone="warn"] { color: #E0A33E; }
-QLabel[tone="good"] { color: #3FB77E; }
-QFrame[panel="error"] { background: $(error); border-radius: 12px; }
-QFrame[panel="error"] QLabel { color: $(onError); }
-QFrame[panel="error"] QPushButton {
-    color: $(error); background: $(onError); border: none; border-radius: 6px;
-    padding: 4px 12px; min-width: 0; min-height: 28px;
+QLabel[tone="error"] { color: $(errorText); }
+QLabel[tone="warn"] { color: $(warnText); }
+QLabel[tone="good"] { color: $(goodText); }
+
+/* Panel rules name the panel's own rows, so they never reach a dialog the panel opens. */
+QFrame[panel="error"] { background: $(errorFill); border-radius: 12px; }
+QFrame[panel="error"] > QLabel, QFrame[panel="error"] > ReadinessReasonRow > QLabel {
+    color: $(onError);
+}
+QFrame[panel="error"] > ReadinessReasonRow > QPushButton {
+    color: $(errorFill); background: $(onError); border-radius: 6px; padding: 2px 10px;
+    min-width: 0; min-height: 28px;
 }
 QFrame[panel="notice"] { background: $(secondaryContainer); border-radius: 12px; }
-QFrame[panel="notice"] QLabel, QFrame[panel="notice"] QToolButton { color: $(onSecondaryContainer); }
+QFrame[panel="notice"] > QLabel, QFrame[panel="notice"] > QToolButton {
+    color: $(onSecondaryContainer);
+}
 QFrame[panel="quiet"] { background: $(surfaceContainerHighest); border-radius: 12px; }
-QFrame[panel="quiet"] QLabel { color: $(onSurface); }
-#readiness-listening QLabel { color: $(onSurfaceVariant); }
+QFrame[panel="quiet"] > QLabel { color: $(onSurface); }
+#readiness-listening > QLabel { color: $(onSurfaceVariant); }
+
+QDialog { background: $(card); }
+
+/* A ring in the focus colour over the control's own edge, so the layout never moves. */
+QPushButton:focus, QToolButton:focus { border-color: $(focus); }
+QPushButton[kind="outlined"]:focus { border: 2px solid $(focus); min-height: 36px; padding: 0 18px; }
+QPushButton[chip="true"]:focus { border: 2px solid $(focus); padding: 3px 9px; }
+QPushButton[segment]:focus { border: 2px solid $(focus); min-height: 32px; padding: 0 15px; }
+QPushButton[segment="middle"]:focus, QPushButton[segment="last"]:focus { padding-left: 14px; }
+QFrame[panel="error"] > ReadinessReasonRow > QPushButton:focus { border-color: $(errorFocus); }
 )";
 } // namespace
 
-QString suiteStyleSheet(bool dark) {
+QHash<QString, QColor> suiteSheetColors(bool dark) {
     const SuiteColors c = suiteColors(dark);
     const auto [notice, onNotice] = noticeColors(dark);
-    const std::pair<const char*, QColor> tokens[] = {
+    return {
         {"primary", c.primary},
+        {"primaryText", c.primaryText},
+        {"primaryFill", c.primaryFill},
         {"onPrimary", c.onPrimary},
-        {"primaryHover", mix(c.primary, c.onPrimary, 0.08)},
-        {"primaryPressed", mix(c.primary, c.onPrimary, 0.14)},
+        // Filled buttons darken under the pointer, so their text only gains contrast.
+        {"primaryHover", mix(c.primaryFill, Qt::black, 0.08)},
+        {"primaryPressed", mix(c.primaryFill, Qt::black, 0.14)},
         {"secondaryContainer", c.secondaryContainer},
         {"onSecondaryContainer", c.onSecondaryContainer},
         {"tonalHover", mix(c.secondaryContainer, c.onSecondaryContainer, 0.08)},
@@ -337,8 +386,14 @@ QString suiteStyleSheet(bool dark) {
         {"disabledContainer", withAlpha(c.onSurface, 0.12)},
         {"onSurface", c.onSurface},
         {"onSurfaceVariant", c.onSurfaceVariant},
-        {"error", c.error},
-        {"onError", QColor(0xFFFFFF)},
+        {"errorText", c.errorText},
+        {"errorFill", c.errorFill},
+        {"onError", c.onError},
+        {"goodText", c.goodText},
+        {"warnText", c.warnText},
+        {"focus", c.focus},
+        {"errorFocus", c.errorFocus},
+        {"window", c.window},
         {"card", c.card},
         {"outline", c.outline},
         {"fieldOutline", c.fieldOutline},
@@ -349,6 +404,10 @@ QString suiteStyleSheet(bool dark) {
         {"notice", notice},
         {"onNotice", onNotice},
     };
+}
+
+QString suiteStyleSheet(bool dark) {
+    const SuiteColors c = suiteColors(dark);
     const QColor quiet = c.onSurfaceVariant;
     const QColor off = withAlpha(c.onSurface, 0.38);
     // Type sizes relative to the body text, kept readable at the desktop's small body size.
@@ -373,8 +432,9 @@ QString suiteStyleSheet(bool dark) {
         {"radioOnDisabled", radioImage(true, off)},
     };
     QString sheet = QString::fromUtf8(sheetTemplate);
-    for (const auto& [name, colour] : tokens)
-        sheet.replace(QStringLiteral("$(%1)").arg(QLatin1String(name)), css(colour));
+    const QHash<QString, QColor> colours = suiteSheetColors(dark);
+    for (auto colour = colours.begin(); colour != colours.end(); ++colour)
+        sheet.replace(QStringLiteral("$(%1)").arg(colour.key()), css(colour.value()));
     for (const auto& [name, text] : texts)
         sheet.replace(QStringLiteral("$(%1)").arg(QLatin1String(name)), text);
     return sheet;
@@ -392,11 +452,11 @@ QPalette suitePalette(bool dark) {
         {QPalette::Text, c.onSurface},
         {QPalette::Button, c.surface},
         {QPalette::ButtonText, c.onSurface},
-        {QPalette::BrightText, c.error},
-        {QPalette::Highlight, c.primary},
+        {QPalette::BrightText, c.errorText},
+        {QPalette::Highlight, c.primaryFill},
         {QPalette::HighlightedText, c.onPrimary},
-        {QPalette::Link, c.primary},
-        {QPalette::LinkVisited, c.primary},
+        {QPalette::Link, c.primaryText},
+        {QPalette::LinkVisited, c.primaryText},
         {QPalette::PlaceholderText, c.onSurfaceVariant},
         {QPalette::ToolTipBase, notice},
         {QPalette::ToolTipText, onNotice},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QPainterPath>
 #include <QPalette>
@@ -29,10 +30,23 @@ struct SuiteColors {
     QColor tertiary;
     QColor surfaceContainerHighest;
     QColor onSurfaceVariant;
+    // Shades of the colours above for text, where the marks' own colours are too light (or,
+    // in the dark form, too dark) to read on the surfaces they sit on.
+    QColor primaryText; // primary-coloured text on the window, cards and dialogs
+    QColor primaryFill; // behind on-primary text: filled buttons, selected chips and segments
+    QColor errorText;   // error text on the window, cards and dialogs
+    QColor errorFill;   // the error panel, behind on-error text
+    QColor onError;
+    QColor goodText;   // the status dot's green, as text
+    QColor warnText;   // the warning amber, as text
+    QColor focus;      // the ring around the focused control
+    QColor errorFocus; // the same on the error panel
 };
 
 SuiteColors suiteColors(bool dark);
 QPalette suitePalette(bool dark);
+// The colours the style sheet is written in, by the names it uses for them, and the window's.
+QHash<QString, QColor> suiteSheetColors(bool dark);
 QString suiteStyleSheet(bool dark);
 
 // Sets the palette and the one style sheet of the whole application; every widget restyles

@@ -1,7 +1,10 @@
 #include "app_state.h"
+#include "platform/desktop_notifier.h"
 #include "support/app_rig.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -9,14 +12,26 @@ using namespace std::chrono_literals;
 namespace {
 const QString couldNotStart =
     "Couldn't start Tessil. Quit any other copy of Tessil, then Try again.";
-const QString couldNotReach =
-    QString("Couldn't reach Tessil — it may have stopped. %1 Try again.").arg(capitalized(tapWord()));
+const QString couldNotReach = QString("Couldn't reach Tessil — it may have stopped. %1 Try again.")
+                                  .arg(capitalized(tapWord()));
 const QString keepsStopping =
     "Tessil keeps stopping right after it starts. It keeps trying by itself every minute; you "
     "can also quit any other copy of Tessil and " +
     tapWord() + " Try again.";
 
+const QJsonObject controlMode{
+    {"state", "ready"}, {"arming", QJsonObject{{"mode", "APPLY"}, {"apply_remaining_s", 100}}}};
+
+class NoticesSeen : public DesktopNotifier {
+public:
+    QStringList shown;
+    void show(const QString& title, const QString& text) override { shown << title + ": " + text; }
+};
+
+enum class ModeEnd { byItself, serviceRestarted, operatorAsked };
 } // namespace
+
+Q_DECLARE_METATYPE(ModeEnd)
 
 class TestAppState : public QObject {
     Q_OBJECT
@@ -215,6 +230,39 @@ private slots:
         QVERIFY(!app.message());
     }
 
+    void overlappingActionsHoldBusyUntilTheLastEnds() {
+        Rig rig;
+        AppState& app = rig.started();
+        auto slow = [&](milliseconds length) {
+            return app._act([&rig, length]() -> QCoro::Task<> {
+                auto wait = rig.clock.sleep(length);
+                co_await std::move(wait);
+            });
+        };
+        auto save = slow(5s);
+        auto reload = slow(1s);
+        rig.clock.advance(2s); // the short one is over
+        QVERIFY(reload.isReady());
+        QVERIFY(app.busy());
+        rig.clock.advance(3s);
+        QVERIFY(save.isReady());
+        QVERIFY(!app.busy());
+    }
+
+    void failedActionSaysWhichActionFailed() {
+        Rig rig;
+        AppState& app = rig.started();
+        rig.service().refusals["POST /arm"] = "This console stays in Safe Mode";
+        rig.service().refusals["POST /disarm"] = "Not now";
+        app.arm();
+        rig.clock.settle();
+        QCOMPARE(app.message(),
+                 QString("Couldn't switch to Control Mode. This console stays in Safe Mode"));
+        app.disarm();
+        rig.clock.settle();
+        QCOMPARE(app.message(), QString("Couldn't go back to Safe Mode. Not now"));
+    }
+
     void actReportsOutcomeAndRefreshes() {
         Rig rig;
         AppState& app = rig.started();
@@ -248,6 +296,133 @@ private slots:
         QCOMPARE(app.message(), QString("Console is not ready"));
     }
 
+    // Safe Mode the operator did not ask for is said, on the desktop too while the window is
+    // out of sight.
+    void controlModeEndIsSaid_data() {
+        QTest::addColumn<ModeEnd>("end");
+        QTest::addColumn<bool>("windowShown");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("notified");
+        const QString ended = "Back to Safe Mode — Control Mode ended";
+        const QString restarted = "Back to Safe Mode — the service restarted";
+        const QString asked = "Back to Safe Mode — reads only";
+        QTest::newRow("time up, window shown") << ModeEnd::byItself << true << ended << false;
+        QTest::newRow("time up, window hidden") << ModeEnd::byItself << false << ended << true;
+        QTest::newRow("service restarted")
+            << ModeEnd::serviceRestarted << false << restarted << true;
+        QTest::newRow("operator asked") << ModeEnd::operatorAsked << false << asked << false;
+    }
+    void controlModeEndIsSaid() {
+        QFETCH(ModeEnd, end);
+        QFETCH(bool, windowShown);
+        Rig rig;
+        rig.service().statusDoc = controlMode;
+        AppState& app = rig.started();
+        auto notices = std::make_shared<NoticesSeen>();
+        app.notifier = notices;
+        app.windowShown = [windowShown] { return windowShown; };
+        rig.clock.advance(4s);
+        QVERIFY(!app.message());
+        switch (end) {
+        case ModeEnd::byItself:
+            rig.service().statusDoc = QJsonObject{{"state", "ready"}};
+            rig.clock.advance(2s);
+            break;
+        case ModeEnd::serviceRestarted:
+            rig.exitQuickly(90s); // the new copy starts in Safe Mode
+            rig.clock.advance(1s);
+            QCOMPARE(app.workerRestarts(), 1);
+            break;
+        case ModeEnd::operatorAsked:
+            rig.service().statusDoc = QJsonObject{{"state", "ready"}};
+            app.disarm();
+            rig.clock.settle();
+            break;
+        }
+        QVERIFY(!app.status()->armed());
+        QTEST(app.message().value_or("(none)"), "message");
+        QFETCH(bool, notified);
+        QCOMPARE(notices->shown,
+                 notified ? QStringList{"Tessil: " + *app.message()} : QStringList());
+        rig.clock.advance(2s); // still Safe Mode: nothing more is said
+        QCOMPARE(notices->shown.size(), notified ? 1 : 0);
+    }
+
+    void remainingTimeCountsOnBetweenPolls() {
+        Rig rig;
+        rig.service().statusDoc = controlMode;
+        AppState& app = rig.started();
+        QCOMPARE(app.applyRemainingNow(), 100.0);
+        rig.clock.advance(1500ms);
+        QCOMPARE(app.applyRemainingNow(), 98.5);
+        QJsonObject later = controlMode;
+        later["arming"] = QJsonObject{{"mode", "APPLY"}, {"apply_remaining_s", 99}};
+        rig.service().statusDoc = later; // the service's own count wins at each poll
+        rig.clock.advance(500ms);
+        QCOMPARE(app.applyRemainingNow(), 99.0);
+        rig.service().alive = false; // no poll sets it right: it runs out and stays at none
+        rig.clock.advance(120s);
+        QCOMPARE(app.applyRemainingNow(), 0.0);
+    }
+
+    void warningsAddresses_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("blank: the church owner") << "  " << true;
+        QTest::newRow("address") << "av@grace.example" << true;
+        QTest::newRow("spaces around") << " av.team+sunday@mail.grace.example " << true;
+        QTest::newRow("words") << "not an email" << false;
+        QTest::newRow("no domain dot") << "av@grace" << false;
+        QTest::newRow("two at signs") << "av@@grace.example" << false;
+        QTest::newRow("no name") << "@grace.example" << false;
+        QTest::newRow("blank inside") << "av team@grace.example" << false;
+        QTest::newRow("empty label") << "av@grace..example" << false;
+        QTest::newRow("two addresses") << "a@grace.example, b@grace.example" << false;
+    }
+    void warningsAddresses() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(AppState::isWarningsAddress(text), valid);
+    }
+
+    void warningsAddressThatIsNoEmailIsNotSent() {
+        Rig rig;
+        AppState& app = rig.started();
+        app.setAlertEmail("not an email");
+        rig.clock.settle();
+        QCOMPARE(rig.service().count("POST /host"), 0);
+        QCOMPARE(app.message(), AppState::notAnEmailText());
+    }
+
+    void notifySendGetsTheTitleAndText() {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("notify-send");
+        const QString seen = dir.filePath("seen");
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s|' \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                         .arg(seen)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        QStringList log;
+        NotifySendNotifier(program, [&](const QString& line) {
+            log << line;
+        }).show("Tessil", "-Back to Safe Mode");
+        QTRY_VERIFY(QFile::exists(seen));
+        QFile answer(seen);
+        QVERIFY(answer.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(answer.readAll()),
+                 QString("--app-name=Tessil|--|Tessil|-Back to Safe Mode|"));
+        QVERIFY(log.isEmpty());
+
+        NotifySendNotifier(dir.filePath("missing"), [&](const QString& line) {
+            log << line;
+        }).show("Tessil", "text");
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log[0].startsWith("desktop notice: could not start"));
+    }
+
     void quitAsksTheServiceAndGivesItUp() {
         Rig rig;
         AppState& app = rig.started();
@@ -271,7 +446,8 @@ private slots:
         QTest::addColumn<int>("attempts");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<QString>("expected");
-        const QString tail = ": it looked for the Tessil already running on this " + computerWord() +
+        const QString tail = ": it looked for the Tessil already running on this " +
+                             computerWord() +
                              " and started a new one when none answered. It keeps trying by "
                              "itself.";
         QTest::newRow("one try, at least 30 s")

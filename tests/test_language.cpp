@@ -69,6 +69,32 @@ private slots:
         QCOMPARE(::modeChip(status), expected);
     }
 
+    void modeChipCountsFromTheTimeGiven() {
+        const TessilStatus control =
+            status(R"({"arming": {"mode": "APPLY", "apply_remaining_s": 120}})");
+        QCOMPARE(::modeChip(control, 118.6), QString("Control Mode · 1:59 left"));
+        QCOMPARE(::modeChip(status("{}"), 118.6), QString("Safe Mode"));
+    }
+
+    // The length as the Safe Mode text, the confirmation and the success message word it.
+    void controlModeSpan_data() {
+        QTest::addColumn<TessilStatus>("status");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("20 s") << status(R"({"config": {"apply_ttl_s": 20}})")
+                              << "less than a minute";
+        QTest::newRow("none at all")
+            << status(R"({"config": {"apply_ttl_s": 0}})") << "less than a minute";
+        QTest::newRow("30 s rounds up")
+            << status(R"({"config": {"apply_ttl_s": 30}})") << "1 minute";
+        QTest::newRow("90 s") << status(R"({"config": {"apply_ttl_s": 90}})") << "2 minutes";
+        QTest::newRow("absent") << status("{}") << "15 minutes";
+    }
+    void controlModeSpan() {
+        QFETCH(TessilStatus, status);
+        QFETCH(QString, expected);
+        QCOMPARE(::controlModeSpan(status.applyTtlMinutes()), expected);
+    }
+
     void platformWords() {
 #ifdef Q_OS_MACOS
         QCOMPARE(computerWord() + ' ' + tapWord(), QString("Mac tap"));
@@ -246,6 +272,31 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, details);
         const HumanMessage message = ::humanizeError(error);
+        QCOMPARE(message.text, text);
+        QCOMPARE(message.details.has_value(), !details.isNull());
+        QCOMPARE(message.details.value_or(QString()), details);
+    }
+
+    // An action that knows its own failure says it first; the error's own words follow.
+    void humanizeErrorNamesTheAction_data() {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details"); // null: none
+        const QString failed = "Couldn't save the schedule.";
+        QTest::newRow("neutral") << std::make_exception_ptr(TessilError("worker error", 500))
+                                 << failed << "worker error (HTTP 500)";
+        QTest::newRow("refused") << std::make_exception_ptr(TessilRefused("Only the owner can"))
+                                 << failed + " Only the owner can" << QString();
+        QTest::newRow("lost contact")
+            << std::make_exception_ptr(TransportError("Connection refused"))
+            << failed + " Lost contact with Tessil — trying again…"
+            << "Connection refused";
+    }
+    void humanizeErrorNamesTheAction() {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        const HumanMessage message = ::humanizeError(error, "Couldn't save the schedule.");
         QCOMPARE(message.text, text);
         QCOMPARE(message.details.has_value(), !details.isNull());
         QCOMPARE(message.details.value_or(QString()), details);

@@ -59,6 +59,7 @@ private slots:
         QVERIFY(control<QLabel>(&screen, "apply-remaining")->text().startsWith("Control Mode · 1"));
         control<QPushButton>(&screen, "disarm")->click();
         QTRY_COMPARE_WITH_TIMEOUT(modeTitle(screen), QString("Safe Mode"), 5000);
+        QCOMPARE(live.app->message(), QString("Back to Safe Mode — reads only"));
     }
 
     void controlModeEndsByItself() {
@@ -68,6 +69,8 @@ private slots:
         armThroughTheScreen(screen);
         QTRY_COMPARE_WITH_TIMEOUT(modeTitle(screen), QString("Safe Mode"), 8000);
         QVERIFY(control<QPushButton>(&screen, "arm")->isVisibleTo(&screen));
+        QCOMPARE(control<QLabel>(&screen, "banner")->text(),
+                 QString("Back to Safe Mode — Control Mode ended"));
     }
 
     void readinessFixRunsAndSaysItsOutcome() {
@@ -82,7 +85,8 @@ private slots:
         control<QPushButton>(&screen, "fix-hardware_wake")->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             control<QLabel>(&screen, "banner")->text(),
-            QString("Wake times set — this %1 will wake before each service.").arg(computerWord()), 5000);
+            QString("Wake times set — this %1 will wake before each service.").arg(computerWord()),
+            5000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.findChild<QPushButton*>("fix-hardware_wake"), 8000);
     }
 

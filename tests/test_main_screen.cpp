@@ -7,8 +7,12 @@
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -27,15 +31,55 @@ QJsonObject readyStatus(QJsonObject extra = {}) {
     return status;
 }
 
+QJsonObject controlStatus(double remaining = 119.6) {
+    return readyStatus(
+        {{"arming", QJsonObject{{"mode", "APPLY"}, {"apply_remaining_s", remaining}}}});
+}
+
+QJsonObject notArmed(QJsonArray reasons, QJsonArray notices = {}) {
+    return QJsonObject{{"state", "not_armed"}, {"reasons", reasons}, {"notices", notices}};
+}
+
+const QJsonObject oneBlock{
+    {"blocks", QJsonArray{QJsonObject{
+                   {"day", "sun"}, {"start", "09:00"}, {"end", "10:30"}, {"label", "Service"}}}}};
+
 // One main screen over an AppState on virtual time with a fake service.
 struct Screen {
     Rig rig;
     std::unique_ptr<MainScreen> screen;
+    QList<QUrl> opened;
     explicit Screen(QJsonObject status = readyStatus()) {
         rig.service().statusDoc = status;
+        rig.service().replies["GET /schedule"] = oneBlock;
         rig.started();
+        rig.app->urlOpener = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
         screen = std::make_unique<MainScreen>(*rig.app);
         QCoreApplication::processEvents();
+        rig.clock.settle(); // the first load
+    }
+    // On screen at this size and active, for what is about places and the focus.
+    void show(QSize size = {860, 720}) {
+        screen->resize(size);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        QCoreApplication::processEvents();
+    }
+    // Where the control is now, in the window, once the layouts have settled.
+    QRect place(const QString& id) {
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        QWidget* widget = find(id);
+        return QRect(widget->mapTo(screen.get(), QPoint(0, 0)), widget->size());
+    }
+    QScrollBar* scrollBar() { return find<QScrollArea>("main-scroll")->verticalScrollBar(); }
+    QString focused() {
+        QWidget* widget = QApplication::focusWidget();
+        return widget ? widget->objectName() : "(none)";
     }
     template <class T = QWidget> T* find(const QString& id) { return control<T>(screen.get(), id); }
     // The text of the shown control with this identifier.
@@ -96,12 +140,65 @@ private slots:
         QCOMPARE(s.find<InfoCard>("mode-card")->titleLabel()->text(), QString("Safe Mode"));
     }
 
+    // Enter answers with Cancel: only a press of the emphasised button arms.
     void cancellingTheConfirmationSendsNothing() {
         Screen s;
         s.find<QPushButton>("arm")->click();
-        openDialog("arm-dialog")->reject();
+        QDialog* dialog = openDialog("arm-dialog");
+        QVERIFY(control<QPushButton>(dialog, "arm-dialog-cancel")->isDefault());
+        auto* confirm = control<QPushButton>(dialog, "arm-confirm");
+        QVERIFY(!confirm->isDefault());
+        QCOMPARE(confirm->property("emphasised"), QVariant(true));
+        QTest::keyClick(dialog, Qt::Key_Return);
+        s.settle();
+        QVERIFY(!openDialog("arm-dialog"));
+        QCOMPARE(s.rig.service().count("POST /arm"), 0);
+        s.find<QPushButton>("arm")->click();
+        openDialog("arm-dialog")->reject(); // clicked outside, or Escape
         s.settle();
         QCOMPARE(s.rig.service().count("POST /arm"), 0);
+    }
+
+    void shortControlModeIsLessThanAMinute() {
+        Screen s(readyStatus({{"config", QJsonObject{{"apply_ttl_s", 20}}}}));
+        QCOMPARE(s.text("mode-text"),
+                 QString("Reads only. Switch to Control Mode to let an AI you've allowed make "
+                         "small, logged changes for less than a minute."));
+        s.find<QPushButton>("arm")->click();
+        QDialog* dialog = openDialog("arm-dialog");
+        QCOMPARE(control<QLabel>(dialog, "arm-text")->text(),
+                 QString("For less than a minute an AI you've allowed can make small, logged "
+                         "changes to gain, faders and mutes on QL5 · 10.0.0.5."));
+        control<QPushButton>(dialog, "arm-confirm")->click();
+        s.settle();
+        QCOMPARE(s.rig.app->message(), QString("Control Mode on for less than a minute"));
+    }
+
+    void controlModeStandsOut() {
+        Screen s(controlStatus());
+        QCOMPARE(s.find("mode-card")->property("mode").toString(), QString("control"));
+        QCOMPARE(s.find("mode-glyph")->property("mode").toString(), QString("control"));
+        QVERIFY(s.find("mode-chip")->isVisibleTo(s.screen.get()));
+        s.poll(readyStatus());
+        QCOMPARE(s.find("mode-card")->property("mode").toString(), QString("safe"));
+        QVERIFY(!s.find("mode-chip")->isVisibleTo(s.screen.get()));
+    }
+
+    // Every second between polls, from the service's last count, in a label that keeps its size.
+    void countdownTicksEverySecond() {
+        Screen s(controlStatus());
+        auto* left = s.find<QLabel>("apply-remaining");
+        const QSize size = left->size();
+        QCOMPARE(left->text(), QString("Control Mode · 2:00 left"));
+        s.rig.clock.advance(1s);
+        QCOMPARE(left->text(), QString("Control Mode · 1:59 left"));
+        QCOMPARE(s.find("mode-glyph")->toolTip(), QString("Control Mode · 1:59 left"));
+        s.rig.service().statusDoc = controlStatus(100);
+        s.rig.clock.advance(1s); // a poll: the service's count again
+        QCOMPARE(left->text(), QString("Control Mode · 1:40 left"));
+        s.rig.clock.advance(1s);
+        QCOMPARE(left->text(), QString("Control Mode · 1:39 left"));
+        QCOMPARE(left->size(), size);
     }
 
     void screenGoingAwayWithTheDialogOpenSendsNothing() {
@@ -184,8 +281,14 @@ private slots:
                        QString("worker error 500 (HTTP 500)"));
         auto* strip = s.find<QWidget>("banner-strip");
         auto* details = s.find<QLabel>("banner-details");
+        auto* more = s.find<QPushButton>("banner-more");
         QCOMPARE(s.text("banner"), QString("Something went wrong. See details."));
         QVERIFY(!details->isVisibleTo(s.screen.get()));
+        QCOMPARE(more->text(), QString("Show details")); // the strip says it opens
+        more->click();
+        QVERIFY(details->isVisibleTo(s.screen.get()));
+        QCOMPARE(more->text(), QString("Hide details"));
+        more->click();
         QTest::mouseClick(strip, Qt::LeftButton);
         QVERIFY(details->isVisibleTo(s.screen.get()));
         QCOMPARE(details->text(), QString("worker error 500 (HTTP 500)"));
@@ -198,6 +301,290 @@ private slots:
         QTest::mouseClick(strip, Qt::LeftButton);
         s.rig.app->say("Another one", QString("more"));
         QVERIFY(!details->isVisibleTo(s.screen.get()));
+        s.rig.app->say("Saved");
+        QVERIFY(!more->isVisibleTo(s.screen.get()));
+    }
+
+    // A message comes and goes over the top of the page; nothing under it moves.
+    void messagesMoveNothing() {
+        Screen s(readyStatus({{"readiness", notArmed({QJsonObject{{"code", "a"}}})}}));
+        s.show();
+        const QRect banner = s.place("readiness-banner");
+        const QRect status = s.place("status-card");
+        s.rig.app->say("Service schedule saved");
+        QCoreApplication::processEvents();
+        QVERIFY(s.find("banner-strip")->isVisible());
+        QCOMPARE(s.place("readiness-banner"), banner);
+        QCOMPARE(s.place("status-card"), status);
+        QVERIFY(s.place("banner-strip").top() < banner.bottom());
+        s.rig.clock.advance(4s);
+        QCoreApplication::processEvents();
+        QVERIFY(!s.find("banner-strip")->isVisible());
+        QCOMPARE(s.place("status-card"), status);
+    }
+
+    // A fix's re-check shows "Checking…" in the banner's room; the page stays where it was.
+    void checkingKeepsTheBannersHeight() {
+        const QJsonArray reasons{
+            QJsonObject{{"code", "wake"},
+                        {"text", "This computer may be asleep when the service starts."},
+                        {"fix", QJsonObject{{"action", "hardware_wake"}, {"label", "Set wake"}}}},
+            QJsonObject{{"code", "b"}, {"text", "The second thing"}}};
+        const QJsonArray notices{
+            QJsonObject{{"code", "n"}, {"fix", QJsonObject{{"url", "https://example.org/n"}}}}};
+        Screen s(readyStatus({{"readiness", notArmed(reasons, notices)}}));
+        s.show();
+        const int height = s.place("readiness-banner").height();
+        const QRect status = s.place("status-card");
+        s.rig.service().replies["POST /wake/hardware"] = QJsonObject{{"ok", true}};
+        s.rig.service().statusDoc =
+            readyStatus({{"readiness", QJsonObject{{"state", "checking"}, {"notices", notices}}}});
+        auto* fix = s.find<QPushButton>("fix-wake");
+        fix->setFocus();
+        QTest::keyClick(fix, Qt::Key_Space);
+        s.settle();
+        QVERIFY(s.find("readiness-checking")->isVisible());
+        QCOMPARE(s.place("readiness-checking").height(), height);
+        QCOMPARE(s.place("status-card"), status);
+        QCOMPARE(s.scrollBar()->value(), 0);
+        s.poll(readyStatus({{"readiness", notArmed(reasons, notices)}}));
+        QCOMPARE(s.place("status-card"), status);
+    }
+
+    // Pressing a control disables it while its action runs: it keeps the focus and the page
+    // stays where it was, instead of jumping to the next control that can take the focus.
+    void busyControlKeepsTheFocusAndThePage() {
+        Screen s(readyStatus({{"rating_offer", QJsonObject{}}}));
+        s.show({860, 420});
+        auto* rate = s.find<QPushButton>("rate-3");
+        s.find<QScrollArea>("main-scroll")->ensureWidgetVisible(rate);
+        rate->setFocus();
+        const int scrolled = s.scrollBar()->value();
+        QTest::keyClick(rate, Qt::Key_Space);
+        s.settle();
+        QVERIFY(s.rig.service().calls.contains(R"(POST /rating {"rating":3})"));
+        QCOMPARE(s.focused(), QString("rate-3"));
+        QCOMPARE(s.scrollBar()->value(), scrolled);
+        // So too while another window is active, as just after a dialog closes.
+        QApplication::setActiveWindow(nullptr);
+        rate->setEnabled(false);
+        QCOMPARE(s.screen->focusWidget(), rate);
+        QCOMPARE(s.scrollBar()->value(), scrolled);
+    }
+
+    // The mode's button gives way to the other one in the same place, and so does the focus.
+    void switchingBackPassesTheFocusToTheOtherButton() {
+        Screen s(controlStatus());
+        s.show({860, 420});
+        auto* disarm = s.find<QPushButton>("disarm");
+        s.find<QScrollArea>("main-scroll")->ensureWidgetVisible(disarm);
+        const int scrolled = s.scrollBar()->value();
+        disarm->setFocus();
+        s.rig.service().statusDoc = readyStatus();
+        QTest::keyClick(disarm, Qt::Key_Space);
+        s.settle();
+        QCOMPARE(s.rig.service().count("POST /disarm"), 1);
+        QCOMPARE(s.focused(), QString("arm"));
+        QCOMPARE(s.scrollBar()->value(), scrolled);
+    }
+
+    // "Got it" hides the hint; the focus goes to the next control below, where it was.
+    void gotItHidesTheHint() {
+        Screen s(readyStatus({{"config", QJsonObject{{"cloud", true}}}}));
+        s.rig.app->finishFirstRun(true);
+        s.show();
+        auto* gotIt = s.find<QToolButton>("resident-hint-dismiss");
+        QVERIFY(gotIt->isVisible());
+        gotIt->setFocus();
+        QTest::keyClick(gotIt, Qt::Key_Space);
+        QVERIFY(!s.rig.app->residentHintShown());
+        QVERIFY(!s.find("resident-hint")->isVisible());
+        QCOMPARE(s.focused(), QString("warnings-change"));
+        QCOMPARE(s.scrollBar()->value(), 0);
+    }
+
+    // Tab goes down the screen as it shows, whatever was built first.
+    void tabFollowsTheScreen() {
+        const QJsonArray notices{
+            QJsonObject{{"code", "n"}, {"fix", QJsonObject{{"url", "https://example.org/n"}}}}};
+        Screen s(readyStatus({{"readiness", notArmed({QJsonObject{{"code", "a"}}}, notices)},
+                              {"config", QJsonObject{{"cloud", true}}},
+                              {"rating_offer", QJsonObject{}}}));
+        s.show();
+        s.find("refresh")->setFocus();
+        QStringList order{s.focused()};
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << s.focused();
+        }
+        QCOMPARE(order, (QStringList{"refresh", "fix-a", "notice-open-n", "notice-dismiss-n",
+                                     "warnings-change", "rate-1", "rate-2", "rate-3", "rate-4",
+                                     "rate-5", "rating-dismiss", "arm"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(s.focused(), QString("rating-dismiss"));
+        s.find("fix-a")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(s.focused(), QString("refresh"));
+    }
+
+    void enterPressesTheFocusedControl() {
+        Screen s(readyStatus({{"rating_offer", QJsonObject{}}}));
+        s.show();
+        s.find("rate-2")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        s.settle();
+        QVERIFY(s.rig.service().calls.contains(R"(POST /rating {"rating":2})"));
+        s.rig.app->say("Couldn't save the schedule.", QString("worker error (HTTP 500)"));
+        s.find("banner-more")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QVERIFY(s.find("banner-details")->isVisible());
+    }
+
+    void wideWindowKeepsAReadableColumn() {
+        Screen s;
+        s.show({1600, 720});
+        const QRect card = s.place("status-card");
+        const int page = s.find<QScrollArea>("main-scroll")->viewport()->width();
+        QCOMPARE(card.width(), readableWidth);
+        QVERIFY(qAbs(card.left() - (page - card.right() - 1)) <= 1);
+        QCOMPARE(s.place("mode-card").width(), readableWidth);
+    }
+
+    // What the cards say, word for word.
+    void cardTexts_data() {
+        QTest::addColumn<QJsonObject>("status");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Control Mode")
+            << controlStatus() << "mode-text"
+            << "An AI you've allowed can change head-amp gain, faders and mutes — eased in, at "
+               "most 3 dB per change, and logged.";
+        QTest::newRow("Safe Mode")
+            << readyStatus() << "mode-text"
+            << "Reads only. Switch to Control Mode to let an AI you've allowed make small, logged "
+               "changes for 2 minutes.";
+        QTest::newRow("no Control Mode here")
+            << readyStatus({{"arming", QJsonObject{{"mode", "ADVISORY"}, {"can_apply", false}}}})
+            << "mode-text"
+            << "Reads only. This console stays in Safe Mode — Control Mode isn't available here.";
+        QTest::newRow("online, since unknown")
+            << readyStatus({{"cloud", QJsonObject{{"alive", true}}}}) << "status-line"
+            << "Status: Online";
+        QTest::newRow("warnings to the alert address")
+            << readyStatus({{"config",
+                             QJsonObject{{"cloud", true}, {"alert_email", " av@grace.example "}}}})
+            << "warnings-line"
+            << "Warnings go to av@grace.example";
+    }
+    void cardTexts() {
+        QFETCH(QJsonObject, status);
+        QFETCH(QString, id);
+        Screen s(status);
+        QTEST(s.text(id), "text");
+    }
+
+    // Each control sends its own request, and only that.
+    void controlsSendTheirRequest_data() {
+        QTest::addColumn<QJsonObject>("status");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("message");
+        const QJsonObject rating = readyStatus({{"rating_offer", QJsonObject{}}});
+        for (int n = 1; n <= 5; ++n)
+            QTest::addRow("rate %d", n)
+                << rating << QString("rate-%1").arg(n)
+                << QStringList{QString(R"(POST /rating {"rating":%1})").arg(n)} << QString()
+                << "Thanks";
+        QTest::newRow("not now") << rating << "rating-dismiss"
+                                 << QStringList{R"(POST /rating {"rating":null})"} << QString()
+                                 << QString();
+        QTest::newRow("back to Safe Mode")
+            << controlStatus() << "disarm" << QStringList{"POST /disarm"} << QString()
+            << "Back to Safe Mode — reads only";
+        QTest::newRow("refresh") << readyStatus() << "refresh"
+                                 << QStringList{"GET /status", "GET /schedule"} << QString()
+                                 << QString();
+        const QJsonObject notice = readyStatus(
+            {{"readiness",
+              notArmed({},
+                       {QJsonObject{{"code", "n"},
+                                    {"fix", QJsonObject{{"url", "https://example.org/n"}}}}})}});
+        QTest::newRow("notice open")
+            << notice << "notice-open-n" << QStringList{R"(POST /notices/dismiss {"code":"n"})"}
+            << "https://example.org/n" << QString();
+        QTest::newRow("notice dismiss")
+            << notice << "notice-dismiss-n" << QStringList{R"(POST /notices/dismiss {"code":"n"})"}
+            << QString() << QString();
+    }
+    void controlsSendTheirRequest() {
+        QFETCH(QJsonObject, status);
+        QFETCH(QString, id);
+        QFETCH(QStringList, calls);
+        Screen s(status);
+        s.rig.service().calls.clear();
+        s.find<QAbstractButton>(id)->click();
+        s.settle();
+        const QStringList sent =
+            s.rig.service().calls.filter(QRegularExpression("^POST|^GET /sch"));
+        QStringList wanted = calls.filter(QRegularExpression("^POST|^GET /sch"));
+        QCOMPARE(sent, wanted);
+        if (calls.contains("GET /status"))
+            QVERIFY(s.rig.service().calls.contains("GET /status"));
+        QFETCH(QString, opened);
+        QCOMPARE(s.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+        QFETCH(QString, message);
+        QCOMPARE(s.rig.app->message().value_or(QString()), message);
+    }
+
+    void chooseBoardConnectsTheChosenConsole() {
+        const QJsonObject reason{
+            {"code", "console"},
+            {"fix", QJsonObject{{"label", "Choose a board"},
+                                {"action", "choose_board"},
+                                {"choices", QJsonArray{QJsonObject{{"console", "ql5"}},
+                                                       QJsonObject{{"console", "tf1"}}}}}}};
+        Screen s(readyStatus({{"readiness", notArmed({reason})}}));
+        s.find<QPushButton>("fix-console")->click();
+        QTRY_VERIFY(openDialog("choose-board"));
+        control<QPushButton>(openDialog("choose-board"), "board-tf1")->click();
+        QTRY_VERIFY(!openDialog("choose-board"));
+        s.settle();
+        QVERIFY(s.rig.service().calls.contains(R"(POST /console {"console":"tf1"})"));
+    }
+
+    // A System Settings link off a Mac: the steps show and the notice stays.
+    void noticeWithAPaneThisComputerHasShowsItsSteps() {
+#ifdef Q_OS_MACOS
+        QSKIP("a Mac opens System Settings panes");
+#endif
+        Screen s(readyStatus(
+            {{"readiness",
+              notArmed({}, {QJsonObject{
+                               {"code", "net"},
+                               {"text", "Allow the local network."},
+                               {"fix", QJsonObject{{"url", "x-apple.systempreferences:n"}}}}})}}));
+        s.find<QPushButton>("notice-open-net")->click();
+        QTRY_VERIFY(openDialog("steps-net"));
+        control<QPushButton>(openDialog("steps-net"), "steps-close")->click();
+        QTRY_VERIFY(!openDialog("steps-net"));
+        s.settle();
+        QVERIFY(s.opened.isEmpty());
+        QCOMPARE(s.rig.service().count("POST /notices/dismiss"), 0);
+    }
+
+    void scheduleFixBringsTheScheduleIntoView() {
+        Screen s;
+        s.show({860, 420});
+        QCOMPARE(s.scrollBar()->value(), 0);
+        auto fix = s.rig.app->fixReadiness(
+            ReadinessReason(QJsonObject{{"fix", QJsonObject{{"action", "schedule"}}}}));
+        s.settle();
+        QTRY_VERIFY(s.scrollBar()->value() > 0); // a 300 ms animation
+        QWidget* editor = s.find("schedule-card");
+        const QRect page = s.find<QScrollArea>("main-scroll")->viewport()->rect();
+        QTRY_VERIFY(page.contains(
+            editor->mapTo(s.find<QScrollArea>("main-scroll")->viewport(), QPoint(0, 20))));
     }
 
     void statusCardLines() {
@@ -234,11 +621,33 @@ private slots:
         s.find<QPushButton>("warnings-change")->click();
         QDialog* dialog = openDialog("warnings-dialog");
         QVERIFY(dialog);
-        control<QLineEdit>(dialog, "warnings-email")->setText("  av@grace.example ");
-        control<QPushButton>(dialog, "warnings-save")->click();
+        auto* email = control<QLineEdit>(dialog, "warnings-email");
+        auto* save = control<QPushButton>(dialog, "warnings-save");
+        auto* problem = control<QLabel>(dialog, "warnings-error");
+        QTest::keyClicks(email, "not an email");
+        save->click();
+        s.settle();
+        QVERIFY(openDialog("warnings-dialog")); // refused in the dialog, which stays
+        QVERIFY(problem->isVisibleTo(dialog));
+        QCOMPARE(problem->text(), AppState::notAnEmailText());
+        QCOMPARE(s.rig.service().count("POST /host"), 0);
+        email->setText("  av@grace.example ");
+        save->click();
         s.settle();
         QVERIFY(s.rig.service().calls.contains(R"(POST /host {"alert_email":"av@grace.example"})"));
         QCOMPARE(s.rig.app->message(), QString("Warnings address saved"));
+    }
+
+    void cancelInTheWarningsDialogSavesNothing() {
+        Screen s(readyStatus(
+            {{"config", QJsonObject{{"cloud", true}, {"alert_email", "av@grace.example"}}}}));
+        s.find<QPushButton>("warnings-change")->click();
+        QDialog* dialog = openDialog("warnings-dialog");
+        control<QLineEdit>(dialog, "warnings-email")->clear();
+        control<QPushButton>(dialog, "warnings-dialog-cancel")->click();
+        s.settle();
+        QVERIFY(!openDialog("warnings-dialog"));
+        QCOMPARE(s.rig.service().count("POST /host"), 0);
     }
 
     void demoBoardShowsTheNoteAndNoWarnings() {

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 // moc reads raw strings as plain ones, so the JSON below has no "//" (written "\/\/") and no
@@ -198,9 +199,11 @@ private slots:
 
         const QString power = "POST /power/restart {}";
         const QString wake = "POST /wake/hardware {\"if_needed\":false}";
-        QTest::newRow("power ok") << "power_restart" << power << json(R"({"ok": true})")
-                                  << QString("This %1 will now start up by itself when its power comes on.").arg(computerWord())
-                                  << none;
+        QTest::newRow("power ok")
+            << "power_restart" << power << json(R"({"ok": true})")
+            << QString("This %1 will now start up by itself when its power comes on.")
+                   .arg(computerWord())
+            << none;
         QTest::newRow("power canceled")
             << "power_restart" << power << json(R"({"ok": false, "canceled": true})")
             << "Not changed — the password window was closed." << none;
@@ -211,7 +214,9 @@ private slots:
         QTest::newRow("power neither") << "power_restart" << power << json(R"({"ok": "yes"})")
                                        << "Couldn't change this on this computer." << none;
         QTest::newRow("wake ok") << "hardware_wake" << wake << json(R"({"ok": true})")
-                                 << QString("Wake times set — this %1 will wake before each service.").arg(computerWord())
+                                 << QString(
+                                        "Wake times set — this %1 will wake before each service.")
+                                        .arg(computerWord())
                                  << none;
         QTest::newRow("wake canceled")
             << "hardware_wake" << wake << json(R"({"canceled": true})")
@@ -241,7 +246,9 @@ private slots:
         Connected service;
         service.service().refusals["POST /wake/hardware"] = "Only the owner can do that";
         service.run(service.app.fixReadiness(reasonWith(R"({"action": "hardware_wake"})")));
-        QCOMPARE(service.app.message(), QString("Only the owner can do that"));
+        QCOMPARE(
+            service.app.message(),
+            QString("Wake times couldn't be set on this computer. Only the owner can do that"));
         QCOMPARE(service.service().count("POST /readiness"), 1);
         QVERIFY(!service.app.busy());
     }
@@ -312,11 +319,24 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("logged");
 
-        QTest::newRow("settings link and first step")
-            << R"({"action": "open_settings", "url": "x-apple.systempreferences:com.apple.mic",
+        QTest::newRow("link and first step")
+            << R"({"action": "open_settings", "url": "https:\/\/example.org/mic",
                    "steps": ["Turn on Tessil.", "Come back."]})"
-            << true << "x-apple.systempreferences:com.apple.mic"
+            << true << "https://example.org/mic"
             << "Turn on Tessil." << none;
+#ifdef Q_OS_MACOS
+        QTest::newRow("settings pane") << R"({"action": "open_settings",
+                   "url": "x-apple.systempreferences:com.apple.mic", "steps": ["Turn on Tessil."]})"
+                                       << true << "x-apple.systempreferences:com.apple.mic"
+                                       << "Turn on Tessil." << none;
+#else
+        // The screen showed the steps instead: nothing more is said.
+        QTest::newRow("settings pane off a Mac")
+            << R"({"action": "open_settings", "url": "x-apple.systempreferences:com.apple.mic",
+                   "steps": ["Turn on Tessil."]})"
+            << true << none << none
+            << "open settings: x-apple.systempreferences:com.apple.mic opens only on a Mac";
+#endif
         QTest::newRow("web link without steps")
             << R"({"action": "open_settings", "url": "https:\/\/example.org/help"})" << true
             << "https://example.org/help" << none << none;
@@ -382,7 +402,7 @@ private slots:
                             << "Connecting to the console you chose.";
         QTest::newRow("not ok") << json(R"({"ok": false})") << QString() << none;
         QTest::newRow("refused") << QJsonObject() << "No such console"
-                                 << "No such console";
+                                 << "Couldn't connect to that console. No such console";
     }
     void chooseBoard() {
         QFETCH(QJsonObject, reply);
@@ -419,6 +439,27 @@ private slots:
         QVERIFY(service.opened.isEmpty()); // an empty link opens nothing
         QCOMPARE(service.service().calls,
                  (QStringList{"POST /notices/dismiss {\"code\":\"net\"}", "GET /status"}));
+    }
+
+    // A notice stays until its link has taken the operator to the fix.
+    void noticeWhoseLinkDoesNotOpenStays_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the opener fails") << "https://example.org/net" << false;
+#ifndef Q_OS_MACOS
+        QTest::newRow("settings pane off a Mac") << "x-apple.systempreferences:net" << true;
+#endif
+    }
+    void noticeWhoseLinkDoesNotOpenStays() {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        Connected service;
+        service.opens = opens;
+        const ReadinessReason notice(
+            QJsonObject{{"code", "net"}, {"fix", QJsonObject{{"url", link}}}});
+        QCOMPARE(service.app.opensHere(link), !link.startsWith("x-apple"));
+        service.run(service.app.openNotice(notice));
+        QCOMPARE(service.service().count("POST /notices/dismiss"), 0);
     }
 
     // -- views --
@@ -485,8 +526,9 @@ private slots:
         QCOMPARE(wake->text(), QString("Set wake times"));
         QTest::mouseClick(wake, Qt::LeftButton);
         service.rig.clock.settle();
-        QCOMPARE(service.app.message(),
-                 QString("Wake times set — this %1 will wake before each service.").arg(computerWord()));
+        QCOMPARE(
+            service.app.message(),
+            QString("Wake times set — this %1 will wake before each service.").arg(computerWord()));
         QCOMPARE(service.service().count("POST /readiness"), 1);
     }
 
@@ -571,6 +613,76 @@ private slots:
         QTest::mouseClick(dismiss, Qt::LeftButton);
         QCOMPARE(opened, QStringList{"net"});
         QCOMPARE(dismissed, QStringList{"fw"});
+    }
+
+    // Where the link cannot be opened here the steps show in a dialog; nothing is called.
+    void unopenableLinkShowsTheSteps() {
+        QStringList called;
+        const Readiness readiness(json(R"({"state": "not_armed", "reasons": [
+            {"code": "mic", "text": "Allow the microphone.", "fix": {"label": "Allow",
+             "action": "open_settings", "url": "x-apple.systempreferences:mic",
+             "steps": ["Open Settings", "Turn on Tessil"]}}],
+            "notices": [{"code": "net", "text": "Allow the local network.",
+             "fix": {"label": "Open Settings", "url": "x-apple.systempreferences:net"}}]})"));
+        ReadinessBanner banner(readiness,
+                               [&](const ReadinessReason& r) { called << "fix " + r.code(); }, {});
+        ReadinessNotices notices(
+            readiness, [&](const ReadinessReason& r) { called << "open " + r.code(); },
+            [&](const ReadinessReason& r) { called << "dismiss " + r.code(); });
+        const LinkCheck nowhere = [](const QString&) { return false; };
+        banner.setLinkCheck(nowhere);
+        notices.setLinkCheck(nowhere);
+
+        QTest::mouseClick(control<QPushButton>(&notices, "notice-open-net"), Qt::LeftButton);
+        QTRY_VERIFY(openDialog("steps-net"));
+        QDialog* dialog = openDialog("steps-net");
+        QCOMPARE(control<QLabel>(dialog, "steps-text")->text(),
+                 QString("1. Allow the local network."));
+        QVERIFY(!dialog->findChild<QPushButton*>("steps-check-again")); // a notice has none
+        QTest::mouseClick(control<QPushButton>(dialog, "steps-close"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog("steps-net"));
+
+        QTest::mouseClick(control<QPushButton>(&banner, "fix-mic"), Qt::LeftButton);
+        QTRY_VERIFY(openDialog("steps-mic"));
+        dialog = openDialog("steps-mic");
+        QCOMPARE(control<QLabel>(dialog, "steps-text")->text(),
+                 QString("1. Open Settings\n2. Turn on Tessil"));
+        QVERIFY(called.isEmpty());
+        QTest::mouseClick(control<QPushButton>(dialog, "steps-check-again"), Qt::LeftButton);
+        QTRY_COMPARE(called, QStringList{"fix mic"}); // the check, which opens nothing here
+    }
+
+    // The glyphs are icons as high as the line of text beside them.
+    void iconsAreOneLineHigh_data() {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("banner") << "icon-warning"
+                                << "readiness-headline";
+        QTest::newRow("checking") << "icon-checking"
+                                  << "readiness-checking-text";
+        QTest::newRow("notice") << "icon-info"
+                                << "notice-text";
+        QTest::newRow("listening") << "icon-listening"
+                                   << "readiness-listening-text";
+    }
+    void iconsAreOneLineHigh() {
+        QFETCH(QString, icon);
+        QFETCH(QString, text);
+        const char* doc = R"({"state": "not_armed", "headline": "Not ready",
+            "notices": [{"code": "n", "text": "N"}], "listening": "Listens to USB"})";
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        column->addWidget(new ReadinessBanner(Readiness(json(doc)), {}, {}));
+        column->addWidget(new ReadinessChecking(Readiness(json(R"({"state": "checking"})"))));
+        column->addWidget(new ReadinessNotices(Readiness(json(doc)), {}, {}));
+        column->addWidget(new ReadinessListening(Readiness(json(doc))));
+        page.show();
+        QCoreApplication::processEvents();
+        auto* glyph = control<QWidget>(&page, icon);
+        auto* line = control<QLabel>(&page, text);
+        const int height = QFontMetrics(line->font()).height();
+        QCOMPARE(glyph->height(), height);
+        QCOMPARE(glyph->width(), height);
     }
 
     void samePollKeepsEveryWidget() {

@@ -86,20 +86,39 @@ private slots:
         QCOMPARE(::clockLabel(time), label);
     }
 
-    void dayName_data() {
+    void dayNames_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("full");
         QTest::newRow("sun") << "sun"
-                             << "Sun";
+                             << "Sun"
+                             << "Sunday";
         QTest::newRow("wed") << "wed"
-                             << "Wed";
+                             << "Wed"
+                             << "Wednesday";
+        QTest::newRow("sat") << "sat"
+                             << "Sat"
+                             << "Saturday";
+        QTest::newRow("unknown") << "xmas"
+                                 << "Xmas"
+                                 << "Xmas";
         QTest::newRow("empty") << ""
+                               << ""
                                << "";
     }
-    void dayName() {
+    void dayNames() {
         QFETCH(QString, code);
         QFETCH(QString, name);
+        QFETCH(QString, full);
         QCOMPARE(::dayName(code), name);
+        QCOMPARE(fullDayName(code), full);
+    }
+
+    void blockName() {
+        QCOMPARE(::blockName({"sun", "09:00", "14:00", "Service"}),
+                 QString("Sunday 9:00 AM – 2:00 PM"));
+        QCOMPARE(::blockName({"fri", "23:30", "00:15", "Rehearsal"}),
+                 QString("Friday 11:30 PM – 12:15 AM"));
     }
 
     void longBlocks_data() {
@@ -160,6 +179,8 @@ private slots:
         if (!warning.isEmpty()) {
             QCOMPARE(found[0].warning, warning);
             QCOMPARE(found[0].block, schedule.blocks[0]);
+            // The hours the dialog names are the ones the warning gives.
+            QVERIFY(warning.contains(QString(" is %1 hours long.").arg(found[0].hours)));
         }
     }
 

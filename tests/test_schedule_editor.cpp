@@ -1,8 +1,10 @@
+#include "main_window.h"
 #include "screens/schedule_card.h"
 #include "support/app_rig.h"
 #include "support/find.h"
 #include "views/schedule_editor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 using Doc = QJsonObject;
 
@@ -36,13 +40,19 @@ struct Host {
     }
     template <class T = QWidget> T* find(const QString& id) { return control<T>(editor, id); }
     void click(const QString& id) { find<QAbstractButton>(id)->click(); }
+    bool shown(const QString& id) { return find(id)->isVisibleTo(&window); }
+    // The host shows the editor again, as it does after every change.
+    void rerender() { editor->setSchedule(schedule, "Europe/London"); }
 };
 
-// Replaces a field's text the way the operator does, in one edit.
-void typeInto(QLineEdit* field, const QString& text) {
+// Replaces a field's text key by key, the way the operator types it.
+void retype(QLineEdit* field, const QString& text) {
     field->setFocus();
     field->selectAll();
-    field->insert(text);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
 }
 
 QLabel* errorOf(QWidget* root, const QString& fieldId) {
@@ -51,28 +61,63 @@ QLabel* errorOf(QWidget* root, const QString& fieldId) {
 
 const ServiceSchedule sundayOnly{{ScheduleEditor::sundayMorning()}, 30, 15};
 
+// Stands in for a service whose schedule saves take a second.
+class SlowSaves : public FakeWorkerClient {
+public:
+    explicit SlowSaves(Clock& clock) : clock_(clock) {}
+    QCoro::Task<QJsonObject> call(QByteArray method, QString path, std::optional<JsonBody> body,
+                                  std::optional<milliseconds> limit, Shape shape) override {
+        const bool slow = method == "POST" && path == "/schedule";
+        auto answer = FakeWorkerClient::call(method, path, body, limit, shape); // noted at once
+        if (slow) {
+            auto wait = clock_.sleep(1s);
+            co_await std::move(wait);
+        }
+        co_return co_await std::move(answer);
+    }
+
+private:
+    Clock& clock_;
+};
+
+Doc block(const QString& day, const QString& start, const QString& end, const QString& label) {
+    return {{"day", day}, {"start", start}, {"end", end}, {"label", label}};
+}
+
+const Doc sundayDoc{{"blocks", QJsonArray{block("sun", "09:00", "12:00", "Service")}}};
+
 // The main screen's card on an AppState with a fake service, loaded with a schedule.
 struct CardRig {
     Rig rig;
     std::unique_ptr<ScheduleCard> card;
 
-    explicit CardRig(Doc schedule, Doc status = {{"state", "ready"},
-                                                 {"config", Doc{{"console", "ip:10.0.0.5"}}}}) {
+    explicit CardRig(Doc schedule = sundayDoc,
+                     Doc status = {{"state", "ready"}, {"config", Doc{{"console", "ip:10.0.0.5"}}}},
+                     bool slowSaves = false) {
+        if (slowSaves)
+            rig.worker->nextClient = std::make_shared<SlowSaves>(rig.clock);
         rig.service().statusDoc = status;
         rig.service().replies["GET /schedule"] = schedule;
         AppState& app = rig.started();
         card = std::make_unique<ScheduleCard>(app);
         card->show();
+        card->activateWindow();
+        reload();
+    }
+    template <class T = QWidget> T* find(const QString& id) { return control<T>(card.get(), id); }
+    bool shown(const QString& id) { return find(id)->isVisibleTo(card.get()); }
+    QPushButton* saveButton() { return find<QPushButton>("schedule-save"); }
+    ScheduleEditor* editor() { return static_cast<ScheduleEditor*>(card->editor()); }
+    // What the main screen does on Refresh: fetch the schedule and hand it to the card.
+    void reload() {
         std::optional<std::optional<Doc>> loaded;
-        auto load = [&]() -> QCoro::Task<> { loaded = co_await app.getSchedule(); };
+        auto load = [&]() -> QCoro::Task<> { loaded = co_await rig.app->getSchedule(); };
         load();
         rig.clock.settle();
         card->setLoaded(loaded.value_or(std::nullopt));
     }
-    template <class T = QWidget> T* find(const QString& id) { return control<T>(card.get(), id); }
-    bool shown(const QString& id) { return find(id)->isVisibleTo(card.get()); }
     void save() {
-        find<QPushButton>("schedule-save")->click();
+        saveButton()->click();
         rig.clock.settle();
     }
     // Clicks a dialog's button and lets the save go on: the dialog's end arrives queued.
@@ -90,6 +135,13 @@ struct CardRig {
         }
         return bodies;
     }
+    // Save is off and the card says why.
+    void checkRefused(const QString& reason) {
+        QVERIFY(!saveButton()->isEnabled());
+        QCOMPARE(saveButton()->toolTip(), reason);
+        QVERIFY(shown("schedule-problem"));
+        QCOMPARE(find<QLabel>("schedule-problem")->text(), reason);
+    }
 };
 
 // A visible label with this text under root.
@@ -100,9 +152,8 @@ bool shownText(QWidget* root, const QString& text) {
     });
 }
 
-Doc block(const QString& day, const QString& start, const QString& end, const QString& label) {
-    return {{"day", day}, {"start", start}, {"end", end}, {"label", label}};
-}
+const QString timeProblem = "“%1” isn’t a time. Type it like 9:30 AM to save.";
+const QString emptyProblem = "Fill in every start and end time to save.";
 
 } // namespace
 
@@ -111,80 +162,116 @@ class TestScheduleEditor : public QObject {
 private slots:
     void typedTimes_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("end");   // the block's end afterwards
-        QTest::addColumn<QString>("shown"); // the field's text after leaving it
+        QTest::addColumn<QString>("end");     // the block's end afterwards
+        QTest::addColumn<QString>("left");    // the field's text after leaving it
+        QTest::addColumn<QString>("problem"); // empty: none
         QTest::newRow("7") << "7"
                            << "07:00"
-                           << "7:00 AM";
+                           << "7:00 AM"
+                           << "";
         QTest::newRow("9:30 p.m.") << "9:30 p.m."
                                    << "21:30"
-                                   << "9:30 PM";
-        QTest::newRow("noon") << "12pm"
+                                   << "9:30 PM"
+                                   << "";
+        QTest::newRow("12pm") << "12pm"
                               << "12:00"
-                              << "12:00 PM";
+                              << "12:00 PM"
+                              << "";
         QTest::newRow("7:7") << "7:7"
                              << "12:00"
-                             << "7:7";
-        QTest::newRow("24:00") << "24:00"
+                             << "7:7" << timeProblem.arg("7:7");
+        // The first key read as 2 o'clock; once the text does not read, the block has its
+        // time back.
+        QTest::newRow("25:00") << "25:00"
                                << "12:00"
-                               << "24:00";
+                               << "25:00" << timeProblem.arg("25:00");
+        QTest::newRow("noon") << "noon"
+                              << "12:00"
+                              << "noon" << timeProblem.arg("noon");
+        QTest::newRow("empty") << ""
+                               << "12:00"
+                               << "" << emptyProblem;
     }
     void typedTimes() {
         QFETCH(QString, typed);
         QFETCH(QString, end);
-        QFETCH(QString, shown);
+        QFETCH(QString, left);
+        QFETCH(QString, problem);
         Host host(sundayOnly);
         QVERIFY(QTest::qWaitForWindowActive(&host.window));
         auto* field = host.find<QLineEdit>("sched-row-0-end");
         QCOMPARE(field->text(), QString("12:00 PM"));
-        const bool valid = parseTypedTime(typed).has_value();
+        const bool valid = problem.isEmpty();
 
-        typeInto(field, typed);
+        retype(field, typed);
         QCOMPARE(host.schedule->blocks[0].end, end);
-        QCOMPARE(errorOf(host.editor, "sched-row-0-end")->isVisibleTo(&host.window), !valid);
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(host.shown("sched-row-0-end-error"), !valid);
         QCOMPARE(errorOf(host.editor, "sched-row-0-end")->text(), QString("e.g. 9:30 AM"));
-        QCOMPARE(field->text(), typed); // nothing rewritten while typing
-        QCOMPARE(host.changes > 0, valid && end != "12:00");
+        QCOMPARE(host.editor->problem().value_or(QString()), problem);
+        QCOMPARE(host.editor->holdsUnsavedText(), !valid);
+        QVERIFY(host.changes > 0); // the host hears of the schedule and of what it would say
 
+        host.rerender();
+        QCOMPARE(field->text(), typed);
         host.find("sched-row-0-start")->setFocus();
-        QCOMPARE(field->text(), shown);
+        QCOMPARE(field->text(), left);
+        // Neither a re-render nor another look at the same schedule rewrites what stayed.
+        host.rerender();
+        QCOMPARE(field->text(), left);
+        QCOMPARE(host.shown("sched-row-0-end-error"), !valid);
 
-        // The next time the host shows the editor, an invalid text gives way to the block's time.
-        host.editor->setSchedule(host.schedule, "Europe/London");
-        QCOMPARE(field->text(), clockLabel(end));
-        QVERIFY(!errorOf(host.editor, "sched-row-0-end")->isVisibleTo(&host.window));
+        // Fixing it clears the hint and the problem.
+        retype(field, "1:30 pm");
+        QCOMPARE(host.schedule->blocks[0].end, QString("13:30"));
+        QVERIFY(!host.shown("sched-row-0-end-error"));
+        QCOMPARE(host.editor->problem(), std::nullopt);
+        QVERIFY(!host.editor->holdsUnsavedText());
     }
 
-    void aFocusedFieldKeepsWhatIsTyped() {
+    void anotherScheduleFillsTheFields() {
         Host host(sundayOnly);
         QVERIFY(QTest::qWaitForWindowActive(&host.window));
-        auto* field = host.find<QLineEdit>("sched-row-0-start");
-        typeInto(field, "8:1");
-        host.editor->setSchedule(host.schedule, "Europe/London");
-        QVERIFY(field->hasFocus());
-        QCOMPARE(field->text(), QString("8:1"));
-        // Typed key by key, the valid steps reach the block at once.
-        field->clear();
-        QTest::keyClicks(field, "10:15");
-        QCOMPARE(host.schedule->blocks[0].start, QString("10:15"));
-        QCOMPARE(field->text(), QString("10:15"));
+        auto* start = host.find<QLineEdit>("sched-row-0-start");
+        auto* end = host.find<QLineEdit>("sched-row-0-end");
+        retype(end, "9:6");
+        retype(start, "9");
+        // A focused field that already reads as the new value keeps what is being typed.
+        auto same = std::make_shared<ServiceSchedule>(sundayOnly);
+        host.editor->setSchedule(same, "UTC");
+        QCOMPARE(start->text(), QString("9"));
+        QCOMPARE(end->text(), QString("12:00 PM"));
+        QVERIFY(!host.shown("sched-row-0-end-error"));
+        // Otherwise the new values go in.
+        host.editor->setSchedule(std::make_shared<ServiceSchedule>(ServiceSchedule{
+                                     {{"sun", "10:00", "11:00", "Service"}}, 30, 15}),
+                                 "UTC");
+        QCOMPARE(start->text(), QString("10:00 AM"));
+        QCOMPARE(end->text(), QString("11:00 AM"));
+        QVERIFY(start->hasFocus());
     }
 
     void addsUpToFourteenBlocks() {
         Host host;
-        QVERIFY(host.find("sched-empty")->isVisibleTo(&host.window));
+        QVERIFY(host.shown("sched-empty"));
         host.click("sched-preset-sunday");
         host.click("sched-preset-midweek");
         QCOMPARE(host.schedule->blocks.value(0), ScheduleEditor::sundayMorning());
         QCOMPARE(host.schedule->blocks.value(1), ScheduleEditor::midweekRehearsal());
-        QVERIFY(!host.find("sched-empty")->isVisibleTo(&host.window));
+        QVERIFY(!host.shown("sched-empty"));
         auto* add = host.find<QPushButton>("sched-add");
+        QVERIFY(!host.shown("sched-cap"));
         while (add->isEnabled())
             add->click();
         QCOMPARE(host.schedule->blocks.size(), ScheduleEditor::maxBlocks);
         QCOMPARE(host.schedule->blocks.last(), ScheduleBlock());
         QCOMPARE(host.changes, ScheduleEditor::maxBlocks);
         QVERIFY(host.find("sched-row-13"));
+        // Off, and saying why.
+        QVERIFY(host.shown("sched-cap"));
+        QCOMPARE(host.find<QLabel>("sched-cap")->text(),
+                 QString("A schedule holds at most 14 times."));
+        QCOMPARE(add->toolTip(), QString("A schedule holds at most 14 times."));
         host.click("sched-preset-sunday");
         QVERIFY(host.find<QPushButton>("sched-preset-midweek")->isEnabled());
         host.click("sched-preset-midweek");
@@ -195,26 +282,66 @@ private slots:
         QCOMPARE(host.schedule->blocks.size(), ScheduleEditor::maxBlocks - 1);
         QCOMPARE(host.schedule->blocks.value(0), ScheduleEditor::midweekRehearsal());
         QVERIFY(add->isEnabled());
+        QVERIFY(!host.shown("sched-cap"));
         QVERIFY(!host.editor->findChild<QWidget*>("sched-row-13"));
         QCOMPARE(host.find<QComboBox>("sched-row-0-type")->currentText(), QString("Rehearsal"));
+    }
+
+    void removingARowKeepsTheOthersTyping() {
+        Host host(ServiceSchedule{{ScheduleEditor::sundayMorning(),
+                                   ScheduleEditor::midweekRehearsal(),
+                                   {"fri", "19:00", "20:00", "Sound check"}},
+                                  30,
+                                  15});
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        retype(host.find<QLineEdit>("sched-row-1-end"), "noon");
+        host.click("sched-remove-0");
+        // The rows move up with their blocks and take the names of their new places.
+        QCOMPARE(host.find<QLineEdit>("sched-row-0-end")->text(), QString("noon"));
+        QVERIFY(host.shown("sched-row-0-end-error"));
+        QVERIFY(host.find<QPushButton>("sched-row-0-wed")->isChecked());
+        QCOMPARE(host.find<QLineEdit>("sched-row-1-start")->text(), QString("7:00 PM"));
+        QVERIFY(!host.shown("sched-row-1-end-error"));
+        QVERIFY(!host.editor->findChild<QWidget*>("sched-row-2"));
+        QCOMPARE(host.editor->problem(), std::optional(timeProblem.arg("noon")));
+    }
+
+    void blocksListedTwiceAreRefused() {
+        Host host;
+        host.click("sched-preset-sunday");
+        host.click("sched-preset-midweek");
+        host.click("sched-preset-sunday");
+        QVERIFY(!host.shown("sched-row-0-duplicate"));
+        QVERIFY(host.shown("sched-row-2-duplicate"));
+        QCOMPARE(host.find<QLabel>("sched-row-2-duplicate")->text(),
+                 QString("Listed twice — change or remove one."));
+        QCOMPARE(host.editor->problem(),
+                 std::optional<QString>("Sunday 9:00 AM – 12:00 PM is listed twice. Change or "
+                                        "remove one to save."));
+        host.click("sched-row-2-mon");
+        QVERIFY(!host.shown("sched-row-2-duplicate"));
+        QCOMPARE(host.editor->problem(), std::nullopt);
     }
 
     void minuteFields_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("pre");
-        QTest::newRow("0") << "0" << 0;
-        QTest::newRow("240") << "240" << 240;
-        QTest::newRow("spaces around") << " 45 " << 45;
-        QTest::newRow("241") << "241" << 30;
-        QTest::newRow("-1") << "-1" << 30;
-        QTest::newRow("letters") << "ten" << 30;
-        QTest::newRow("fraction") << "12.5" << 30;
-        QTest::newRow("empty") << "" << 30;
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("0") << "0" << 0 << true;
+        QTest::newRow("240") << "240" << 240 << true;
+        QTest::newRow("spaces around") << " 45 " << 45 << true;
+        QTest::newRow("241") << "241" << 30 << false; // "24" on the way is not kept
+        QTest::newRow("-1") << "-1" << 30 << false;
+        QTest::newRow("letters") << "abc" << 30 << false;
+        QTest::newRow("fraction") << "12.5" << 30 << false;
+        QTest::newRow("empty") << "" << 30 << false;
     }
     void minuteFields() {
         QFETCH(QString, typed);
         QFETCH(int, pre);
+        QFETCH(bool, valid);
         Host host(sundayOnly);
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
         auto* rolls = host.find<QPushButton>("sched-rolls");
         auto* field = host.find<QLineEdit>("sched-pre-roll");
         QCOMPARE(rolls->text(), QString("Start 30 min early · keep going 15 min after"));
@@ -223,22 +350,32 @@ private slots:
         QVERIFY(field->isVisibleTo(&host.window));
         QCOMPARE(field->text(), QString("30"));
 
-        typeInto(field, typed);
+        retype(field, typed);
         QCOMPARE(host.schedule->preRollMin, pre);
         QCOMPARE(host.schedule->postRollMin, 15);
-        QCOMPARE(host.changes, pre == 30 ? 0 : 1);
         QCOMPARE(field->text(), typed);
         QCOMPARE(rolls->text(), QString("Start %1 min early · keep going 15 min after").arg(pre));
+        QCOMPARE(host.shown("sched-pre-roll-error"), !valid);
+        QCOMPARE(host.find<QLabel>("sched-pre-roll-error")->text(),
+                 QString("Enter 0 to 240 minutes"));
+        QCOMPARE(host.editor->problem(),
+                 valid ? std::nullopt
+                       : std::optional<QString>("Minutes early must be 0 to 240 to save."));
 
-        // Shown again on the same schedule the typed text stays; another schedule resets it.
-        host.editor->setSchedule(host.schedule, "UTC");
+        // Shown again on the same schedule the typed text stays, and so do the fields while
+        // one of them does not read.
+        host.rerender();
         QCOMPARE(field->text(), typed);
+        rolls->click();
+        QCOMPARE(field->isVisibleTo(&host.window), !valid);
+        // Another schedule resets them.
+        host.find("sched-row-0-start")->setFocus();
         host.editor->setSchedule(std::make_shared<ServiceSchedule>(ServiceSchedule{{}, 5, 20}),
                                  "UTC");
         QCOMPARE(field->text(), QString("5"));
         QCOMPARE(host.find<QLineEdit>("sched-post-roll")->text(), QString("20"));
-        rolls->click();
-        QVERIFY(!field->isVisibleTo(&host.window));
+        QVERIFY(!host.shown("sched-pre-roll-error"));
+        QCOMPARE(host.editor->problem(), std::nullopt);
     }
 
     void daysAndKinds() {
@@ -256,42 +393,110 @@ private slots:
         QVERIFY(!host.find<QPushButton>("sched-row-0-sun")->isChecked());
         host.click("sched-row-0-wed"); // choosing the chosen day keeps it chosen
         QVERIFY(host.find<QPushButton>("sched-row-0-wed")->isChecked());
-        QCOMPARE(host.changes, 1);
+        QCOMPARE(host.schedule->blocks[0].day, QString("wed"));
 
         kind->activated(int(blockKinds().indexOf("Service")));
         QCOMPARE(host.schedule->blocks[0].label, QString("Service"));
         QCOMPARE(kind->count(), 3);
         QCOMPARE(kind->currentText(), QString("Service"));
-        QCOMPARE(host.changes, 2);
+        // A wheel turned over it while scrolling the page does not choose another kind.
+        QWheelEvent wheel(QPointF(5, 5), kind->mapToGlobal(QPointF(5, 5)), {}, {0, 120},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(kind, &wheel);
+        QCOMPARE(host.schedule->blocks[0].label, QString("Service"));
+        QCOMPARE(kind->currentText(), QString("Service"));
         QCOMPARE(host.find<QToolButton>("sched-remove-0")->toolTip(), QString("Remove this time"));
         QCOMPARE(host.find<QLabel>("sched-footnote")->text(),
                  QString("Times are in this computer’s time zone (Europe/London)."));
     }
 
+    void tabFollowsTheScreen() {
+        Host host(ServiceSchedule{{ScheduleEditor::sundayMorning()}, 30, 15});
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        host.click("sched-rolls");
+        host.click("sched-preset-midweek"); // a row added later still sits in screen order
+        QStringList row;
+        for (const QString& code : dayCodes())
+            row << "sched-row-%1-" + code;
+        row << "sched-row-%1-start"
+            << "sched-row-%1-end"
+            << "sched-row-%1-type"
+            << "sched-remove-%1";
+        QStringList expected{"sched-preset-sunday", "sched-preset-midweek"};
+        for (int i : {0, 1})
+            for (const QString& id : row)
+                expected << id.arg(i);
+        expected << "sched-add"
+                 << "sched-rolls"
+                 << "sched-pre-roll"
+                 << "sched-post-roll";
+        host.find("sched-preset-sunday")->setFocus();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        while (visited.size() < expected.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    void keysPressTheControls() {
+        Host host(sundayOnly);
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        auto press = [&](const QString& id, Qt::Key key) {
+            QWidget* widget = host.find(id);
+            widget->setFocus();
+            QTest::keyClick(widget, key);
+        };
+        press("sched-row-0-wed", Qt::Key_Return);
+        QCOMPARE(host.schedule->blocks[0].day, QString("wed"));
+        press("sched-row-0-thu", Qt::Key_Space);
+        QCOMPARE(host.schedule->blocks[0].day, QString("thu"));
+        press("sched-preset-midweek", Qt::Key_Enter);
+        QCOMPARE(host.schedule->blocks.size(), 2);
+        press("sched-rolls", Qt::Key_Return);
+        QVERIFY(host.shown("sched-pre-roll"));
+        press("sched-remove-1", Qt::Key_Return);
+        QCOMPARE(host.schedule->blocks.size(), 1);
+        press("sched-add", Qt::Key_Space);
+        QCOMPARE(host.schedule->blocks.size(), 2);
+        auto* kind = host.find<QComboBox>("sched-row-0-type");
+        press("sched-row-0-type", Qt::Key_Return);
+        QTRY_VERIFY(kind->view()->isVisible());
+        kind->hidePopup();
+        // Enter in a time field puts it in clock form, as leaving it does.
+        auto* start = host.find<QLineEdit>("sched-row-0-start");
+        retype(start, "830");
+        QTest::keyClick(start, Qt::Key_Return);
+        QCOMPARE(start->text(), QString("8:30 AM"));
+        QVERIFY(start->hasFocus());
+    }
+
     void longBlockDialog_data() {
         QTest::addColumn<ServiceSchedule>("schedule");
-        QTest::addColumn<QString>("answer"); // a button's identifier, or "close"
+        QTest::addColumn<QString>("answer"); // a button's identifier, "enter" or "close"
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("question");
         const ServiceSchedule one{{{"sun", "08:00", "12:30", "Service"}}, 30, 15};
-        const QString oneWarning =
-            "This service is 4.5 hours long. Services are usually under 3 hours — keep it?";
-        QTest::newRow("keep") << one << "soft-cap-keep" << true << "A long time"
-                              << QStringList{oneWarning};
-        QTest::newRow("change") << one << "soft-cap-change" << false << "A long time"
-                                << QStringList{oneWarning};
-        QTest::newRow("closed") << one << "close" << false << "A long time"
-                                << QStringList{oneWarning};
+        const QStringList oneLine{"Sunday 8:00 AM – 12:30 PM is 4.5 hours long."};
+        const QString keepIt = "Services are usually under 3 hours — keep it?";
+        QTest::newRow("keep") << one << "soft-cap-keep" << true << "A long time" << oneLine
+                              << keepIt;
+        QTest::newRow("change") << one << "soft-cap-change" << false << "A long time" << oneLine
+                                << keepIt;
+        QTest::newRow("enter takes the default")
+            << one << "enter" << false << "A long time" << oneLine << keepIt;
+        QTest::newRow("closed") << one << "close" << false << "A long time" << oneLine << keepIt;
         const ServiceSchedule two{{{"sun", "08:00", "12:30", "Service"},
                                    {"sun", "13:00", "14:00", "Service"},
                                    {"wed", "18:00", "22:00", "Rehearsal"}},
                                   30,
                                   15};
         QTest::newRow("several") << two << "soft-cap-keep" << true << "Long times"
-                                 << QStringList{"Sun 8:00 AM: " + oneWarning,
-                                                "Wed 6:00 PM: This rehearsal is 4 hours long. "
-                                                "Services are usually under 3 hours — keep it?"};
+                                 << QStringList{oneLine[0],
+                                                "Wednesday 6:00 PM – 10:00 PM is 4 hours long."}
+                                 << "Services are usually under 3 hours — keep them?";
     }
     void longBlockDialog() {
         QFETCH(ServiceSchedule, schedule);
@@ -299,6 +504,7 @@ private slots:
         QFETCH(bool, kept);
         QFETCH(QString, title);
         QFETCH(QStringList, lines);
+        QFETCH(QString, question);
         QWidget context;
         context.show();
         std::optional<bool> result;
@@ -314,26 +520,45 @@ private slots:
         for (auto* line : dialog->findChildren<QLabel*>("soft-cap-text"))
             shown << line->text();
         QCOMPARE(shown, lines);
+        QCOMPARE(control<QLabel>(dialog, "soft-cap-question")->text(), question);
+        // The safe choice is the default; keeping is the emphasised one.
+        QVERIFY(control<QPushButton>(dialog, "soft-cap-change")->isDefault());
+        QVERIFY(!control<QPushButton>(dialog, "soft-cap-keep")->isDefault());
+        QCOMPARE(control<QPushButton>(dialog, "soft-cap-change")->property("kind"),
+                 QVariant("text"));
         if (answer == "close")
             dialog->close();
+        else if (answer == "enter")
+            QTest::keyClick(dialog, Qt::Key_Return);
         else
             control<QPushButton>(dialog, answer)->click();
         QTRY_VERIFY(result);
         QCOMPARE(*result, kept);
     }
 
-    void noLongBlockAsksNothing() {
+    void noLongBlockLeftAsksNothing_data() {
+        QTest::addColumn<ServiceSchedule>("schedule");
+        QTest::addColumn<QList<ScheduleBlock>>("kept");
+        const ScheduleBlock longOne{"sun", "08:00", "13:00", "Service"};
+        QTest::newRow("none long") << sundayOnly << QList<ScheduleBlock>{};
+        QTest::newRow("the long one kept before")
+            << ServiceSchedule{{longOne, ScheduleEditor::sundayMorning()}, 30, 15}
+            << QList<ScheduleBlock>{longOne};
+    }
+    void noLongBlockLeftAsksNothing() {
+        QFETCH(ServiceSchedule, schedule);
+        QFETCH(QList<ScheduleBlock>, kept);
         QWidget context;
         std::optional<bool> result;
         auto ask = [&]() -> QCoro::Task<> {
-            result = co_await confirmLongBlocks(&context, sundayOnly);
+            result = co_await confirmLongBlocks(&context, schedule, kept);
         };
         ask();
         QCOMPARE(result, std::optional(true));
         QVERIFY(!openDialog("soft-cap-dialog"));
     }
 
-    void showsLoadingUntilASchedule() {
+    void aFailedLoadOffersRefresh() {
         Rig rig;
         AppState& app = rig.started();
         ScheduleCard card(app);
@@ -343,8 +568,26 @@ private slots:
         QVERIFY(!control<QPushButton>(&card, "schedule-save")->isEnabled());
         QVERIFY(!card.editor());
         QVERIFY(shownText(&card, "Loading…"));
-        card.setLoaded(std::nullopt); // a failed load keeps the card as it was
+
+        card.setLoaded(std::nullopt);
         QVERIFY(!card.editor());
+        QVERIFY(!shownText(&card, "Loading…"));
+        QVERIFY(control<QWidget>(&card, "schedule-load-failed")->isVisibleTo(&card));
+        QVERIFY(shownText(&card, "Couldn't load the schedule."));
+
+        rig.service().replies["GET /schedule"] = sundayDoc;
+        auto* reload = control<QPushButton>(&card, "schedule-reload");
+        QCOMPARE(reload->text(), QString("Refresh"));
+        reload->click();
+        QVERIFY(shownText(&card, "Loading…"));
+        rig.clock.settle();
+        QVERIFY(card.editor());
+        QVERIFY(!control<QWidget>(&card, "schedule-load-failed")->isVisibleTo(&card));
+        QVERIFY(!shownText(&card, "Loading…"));
+        // Once there is a schedule, a failed load keeps it.
+        card.setLoaded(std::nullopt);
+        QVERIFY(card.editor()->isVisibleTo(&card));
+        QVERIFY(!control<QWidget>(&card, "schedule-load-failed")->isVisibleTo(&card));
     }
 
     void savesWithConfirmLongAndTakesTheReply() {
@@ -361,8 +604,11 @@ private slots:
         QCOMPARE(c.find<QLabel>("sched-footnote")->text(),
                  QString("Times are in this computer’s time zone (America/Chicago)."));
         QVERIFY(!c.shown("schedule-needs-service"));
+        QVERIFY(!c.shown("schedule-unsaved"));
 
         c.find<QPushButton>("sched-preset-midweek")->click();
+        QVERIFY(c.shown("schedule-unsaved"));
+        QCOMPARE(c.find<QLabel>("schedule-unsaved")->text(), QString("Unsaved changes"));
         const Doc reply{
             {"blocks", QJsonArray{block("sun", "09:00", "12:00", "Service"),
                                   block("wed", "18:30", "20:30", "Rehearsal")}},
@@ -380,26 +626,47 @@ private slots:
         QCOMPARE(c.rig.app->message(), QString("Service schedule saved"));
         QCOMPARE(c.find<QLabel>("schedule-next")->text(), QString("Next: Wed 6:30 PM · Rehearsal"));
         QCOMPARE(c.find<QLineEdit>("sched-pre-roll")->text(), QString("20"));
+        QVERIFY(!c.shown("schedule-unsaved"));
         // The reply has no "tz": the status's, then this computer.
         QCOMPARE(c.find<QLabel>("sched-footnote")->text(),
                  QString("Times are in this computer’s time zone (this computer)."));
     }
 
-    void longBlocksAreAskedAboutBeforeSaving() {
-        CardRig c(Doc{{"blocks", QJsonArray{block("sun", "08:00", "13:00", "Service")}}});
+    void longBlocksAreAskedAboutOncePerChange() {
+        CardRig c;
+        c.card->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c.card.get()));
+        retype(c.find<QLineEdit>("sched-row-0-end"), "2pm");
         c.save();
         QDialog* dialog = openDialog("soft-cap-dialog");
         QVERIFY(dialog);
+        QCOMPARE(control<QLabel>(dialog, "soft-cap-text")->text(),
+                 QString("Sunday 9:00 AM – 2:00 PM is 5 hours long."));
+        QVERIFY(!c.saveButton()->isEnabled()); // no second question while this one is open
         c.answer(dialog, "soft-cap-change");
         QVERIFY(!openDialog("soft-cap-dialog"));
         QVERIFY(c.saves().isEmpty());
+        QVERIFY(c.saveButton()->isEnabled());
 
+        c.rig.service().refusals["POST /schedule"] = "The service is busy";
         c.save();
         dialog = openDialog("soft-cap-dialog");
         QVERIFY(dialog);
         c.answer(dialog, "soft-cap-keep");
         QCOMPARE(c.saves().size(), 1);
         QCOMPARE(c.saves()[0]["confirm_long"], QJsonValue(true));
+        // Trying again, or saving another change, does not ask about the kept block again.
+        c.rig.service().refusals.clear();
+        c.rig.service().replies["POST /schedule"] =
+            Doc{{"blocks", QJsonArray{block("sun", "09:00", "14:00", "Service")}}};
+        c.save();
+        QVERIFY(!openDialog("soft-cap-dialog"));
+        QCOMPARE(c.saves().size(), 2);
+        // Changed, it is another block to ask about.
+        retype(c.find<QLineEdit>("sched-row-0-end"), "3pm");
+        c.save();
+        QVERIFY(openDialog("soft-cap-dialog"));
+        c.answer(openDialog("soft-cap-dialog"), "soft-cap-change");
     }
 
     void aRefusedScheduleStaysInTheEditor() {
@@ -413,10 +680,10 @@ private slots:
         QCOMPARE(c.saves().size(), 1);
         QCOMPARE(c.rig.app->message(), QString("Two blocks overlap"));
         QVERIFY(c.find<QPushButton>("sched-row-0-wed")->isChecked());
-        QCOMPARE(static_cast<ScheduleEditor*>(c.card->editor())->schedule()->blocks[0].day,
-                 QString("wed"));
+        QCOMPARE(c.editor()->schedule()->blocks[0].day, QString("wed"));
         QCOMPARE(c.find<QLabel>("schedule-next")->text(), QString("Next: Sun 9:00 AM · Service"));
-        QVERIFY(c.find<QPushButton>("schedule-save")->isEnabled());
+        QVERIFY(c.saveButton()->isEnabled());
+        QVERIFY(c.shown("schedule-unsaved"));
     }
 
     void saveNeedsAServiceUnlessDemo_data() {
@@ -428,9 +695,8 @@ private slots:
     void saveNeedsAServiceUnlessDemo() {
         QFETCH(QString, console);
         QFETCH(bool, demo);
-        CardRig c(Doc{{"blocks", QJsonArray{block("sun", "09:00", "12:00", "Service")}}},
-                  Doc{{"state", "ready"}, {"config", Doc{{"console", console}}}});
-        auto* save = c.find<QPushButton>("schedule-save");
+        CardRig c(sundayDoc, Doc{{"state", "ready"}, {"config", Doc{{"console", console}}}});
+        auto* save = c.saveButton();
         QVERIFY(save->isEnabled());
         QVERIFY(!c.shown("schedule-needs-service"));
 
@@ -444,21 +710,165 @@ private slots:
         QVERIFY(!save->isEnabled()); // no blocks at all
     }
 
-    void aPollLeavesTheFieldBeingTypedIn() {
-        CardRig c(Doc{{"blocks", QJsonArray{block("sun", "09:00", "12:00", "Service")}}});
-        c.card->activateWindow();
+    void typedTextOutlastsPolls_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("25:00") << "sched-row-0-end"
+                               << "25:00" << timeProblem.arg("25:00");
+        QTest::newRow("noon") << "sched-row-0-end"
+                              << "noon" << timeProblem.arg("noon");
+        QTest::newRow("empty") << "sched-row-0-start"
+                               << "" << emptyProblem;
+        QTest::newRow("241 minutes") << "sched-pre-roll"
+                                     << "241"
+                                     << "Minutes early must be 0 to 240 to save.";
+        QTest::newRow("abc minutes") << "sched-post-roll"
+                                     << "abc"
+                                     << "Minutes after must be 0 to 240 to save.";
+    }
+    void typedTextOutlastsPolls() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        CardRig c;
         QVERIFY(QTest::qWaitForWindowActive(c.card.get()));
         QWidget* editor = c.card->editor();
-        auto* field = c.find<QLineEdit>("sched-row-0-start");
-        typeInto(field, "7:3");
+        c.find<QPushButton>("sched-rolls")->click();
+        auto* input = c.find<QLineEdit>(field);
+        retype(input, typed);
         const int polls = c.rig.service().count("GET /status");
-        c.rig.clock.advance(2s);
-        QCOMPARE(c.rig.service().count("GET /status"), polls + 1);
+        c.rig.clock.advance(5s);
+        QVERIFY(c.rig.service().count("GET /status") > polls);
         QCOMPARE(c.card->editor(), editor);
-        QCOMPARE(c.find<QLineEdit>("sched-row-0-start"), field);
-        QVERIFY(field->hasFocus());
-        QCOMPARE(field->text(), QString("7:3"));
-        QVERIFY(errorOf(c.card.get(), "sched-row-0-start")->isVisibleTo(c.card.get()));
+        QCOMPARE(c.find<QLineEdit>(field), input);
+        QVERIFY(input->hasFocus());
+        QCOMPARE(input->text(), typed);
+        QVERIFY(c.shown(field + "-error"));
+        c.checkRefused(reason);
+        QVERIFY(c.shown("schedule-unsaved"));
+
+        // Left, it still stays as typed through polls and a Refresh.
+        c.find("sched-row-0-mon")->setFocus();
+        c.rig.clock.advance(5s);
+        c.reload();
+        QCOMPARE(input->text(), typed);
+        QVERIFY(c.shown(field + "-error"));
+        c.checkRefused(reason);
+    }
+
+    void aReloadKeepsUnsavedEdits() {
+        CardRig c;
+        c.find<QPushButton>("sched-row-0-wed")->click();
+        QVERIFY(c.shown("schedule-unsaved"));
+        // Meanwhile the service's schedule moved on.
+        c.rig.service().replies["GET /schedule"] =
+            Doc{{"blocks", QJsonArray{block("sun", "10:00", "11:00", "Service")}},
+                {"next_block", Doc{{"day", "sun"}, {"start", "10:00"}, {"label", "Service"}}}};
+        c.reload();
+        QVERIFY(c.find<QPushButton>("sched-row-0-wed")->isChecked());
+        QCOMPARE(c.find<QLineEdit>("sched-row-0-start")->text(), QString("9:00 AM"));
+        QVERIFY(c.shown("schedule-unsaved"));
+        QCOMPARE(c.find<QLabel>("schedule-next")->text(), QString("Next: Sun 10:00 AM · Service"));
+
+        // Back as the service has it, the edits are gone and so is the note; a reload then
+        // shows the service's schedule.
+        c.find<QPushButton>("sched-row-0-sun")->click();
+        retype(c.find<QLineEdit>("sched-row-0-start"), "10");
+        retype(c.find<QLineEdit>("sched-row-0-end"), "11");
+        QVERIFY(!c.shown("schedule-unsaved"));
+        c.rig.service().replies["GET /schedule"] =
+            Doc{{"blocks", QJsonArray{block("tue", "10:00", "11:00", "Service")}}};
+        c.reload();
+        QVERIFY(c.find<QPushButton>("sched-row-0-tue")->isChecked());
+        QVERIFY(!c.shown("schedule-unsaved"));
+    }
+
+    void aSlowSaveKeepsSaveOffThroughARefresh() {
+        CardRig c(sundayDoc, {{"state", "ready"}, {"config", Doc{{"console", "ip:10.0.0.5"}}}},
+                  true);
+        c.find<QPushButton>("sched-row-0-wed")->click();
+        const Doc reply{
+            {"blocks", QJsonArray{block("wed", "09:00", "12:00", "Service")}},
+            {"next_block", Doc{{"day", "wed"}, {"start", "09:00"}, {"label", "Service"}}}};
+        c.rig.service().replies["POST /schedule"] = reply;
+        c.save();
+        QVERIFY(!c.saveButton()->isEnabled());
+        QVERIFY(c.rig.app->busy());
+
+        // A Refresh ends while the save still runs: its end must not turn Save back on, nor
+        // its document replace what is being saved.
+        c.rig.service().replies["GET /schedule"] =
+            Doc{{"blocks", QJsonArray{block("fri", "09:00", "12:00", "Service")}},
+                {"next_block", Doc{{"day", "fri"}, {"start", "09:00"}, {"label", "Service"}}}};
+        c.reload();
+        QVERIFY(!c.saveButton()->isEnabled());
+        QVERIFY(c.find<QPushButton>("sched-row-0-wed")->isChecked());
+        QCOMPARE(c.saves().size(), 1);
+
+        c.rig.clock.advance(1s);
+        QCOMPARE(c.rig.app->message(), QString("Service schedule saved"));
+        QVERIFY(c.saveButton()->isEnabled());
+        QVERIFY(c.find<QPushButton>("sched-row-0-wed")->isChecked());
+        QCOMPARE(c.find<QLabel>("schedule-next")->text(), QString("Next: Wed 9:00 AM · Service"));
+        QVERIFY(!c.shown("schedule-unsaved"));
+    }
+
+    void aFailedSlowSaveTakesTheRefreshThatCameMeanwhile() {
+        CardRig c(sundayDoc, {{"state", "ready"}, {"config", Doc{{"console", "ip:10.0.0.5"}}}},
+                  true);
+        c.rig.service().refusals["POST /schedule"] = "Two blocks overlap";
+        c.find<QPushButton>("sched-row-0-wed")->click();
+        c.save();
+        c.rig.service().replies["GET /schedule"] =
+            Doc{{"blocks", QJsonArray{block("sun", "09:00", "12:00", "Service")}},
+                {"next_block", Doc{{"day", "sun"}, {"start", "09:00"}, {"label", "Service"}}}};
+        c.reload();
+        c.rig.clock.advance(1s);
+        QVERIFY(c.saveButton()->isEnabled());
+        QVERIFY(c.find<QPushButton>("sched-row-0-wed")->isChecked()); // the edit stays
+        QVERIFY(c.shown("schedule-unsaved"));
+        QCOMPARE(c.find<QLabel>("schedule-next")->text(), QString("Next: Sun 9:00 AM · Service"));
+    }
+
+    void quittingWithUnsavedChangesAsks() {
+        CardRig c;
+        int closes = 0;
+        MainWindow window("Tessil", [&] { ++closes; });
+        window.setLeaveCheck([&window] { return ScheduleCard::mayLeaveAll(&window); });
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(c.card.release()); // the window owns it now
+        window.show();
+        auto* card = window.findChild<ScheduleCard*>();
+
+        window.close();
+        QCoreApplication::processEvents();
+        QCOMPARE(closes, 1); // nothing unsaved: no question
+        QVERIFY(!openDialog("schedule-leave-dialog"));
+
+        control<QPushButton>(card, "sched-row-0-wed")->click();
+        window.close();
+        QDialog* dialog = openDialog("schedule-leave-dialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("Quit without saving?"));
+        QVERIFY(control<QPushButton>(dialog, "schedule-leave-stay")->isDefault());
+        window.close(); // a second close while asking adds no second question
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(
+                     tops.begin(), tops.end(),
+                     [](QWidget* top) { return top->objectName() == "schedule-leave-dialog"; }),
+                 1);
+        control<QPushButton>(dialog, "schedule-leave-stay")->click();
+        QTRY_VERIFY(!openDialog("schedule-leave-dialog"));
+        QCoreApplication::processEvents();
+        QCOMPARE(closes, 1);
+        QVERIFY(control<QPushButton>(card, "sched-row-0-wed")->isChecked());
+
+        window.close();
+        dialog = openDialog("schedule-leave-dialog");
+        QVERIFY(dialog);
+        control<QPushButton>(dialog, "schedule-leave-go")->click();
+        QTRY_COMPARE(closes, 2);
     }
 };
 

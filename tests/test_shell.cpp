@@ -95,7 +95,9 @@ private slots:
         QTRY_VERIFY(!root.findChild<QWidget*>("theme-fade"));
     }
 
-    void fatalHidesEveryScreenAndTryAgainReturnsToSplash() {
+    // "Try again" stays on the fatal screen, trying, while the service is still failing: no
+    // other screen shows in between.
+    void tryAgainShowsItIsTryingUntilTheAttemptEnds() {
         Rig rig;
         rig.service().statusDoc = QJsonObject{{"needs_setup", true}};
         bool initDone = false;
@@ -110,8 +112,75 @@ private slots:
         rig.worker->tail.clear();
         rig.worker->failWith = "cannot start";
         rig.service().alive = false;
-        control<QPushButton>(&root, "fatal-retry")->click();
-        QCOMPARE(shownScreen(root), QString("splash"));
+        auto* retry = control<QPushButton>(&root, "fatal-retry");
+        retry->click();
+        QStringList seen;
+        for (int second = 0; second < 40; ++second) {
+            seen << shownScreen(root).left(6);
+            rig.clock.advance(1s);
+        }
+        seen.removeDuplicates();
+        QCOMPARE(seen, QStringList{"fatal:"});
+        QCOMPARE(shownScreen(root), "fatal: " + *rig.app->fatal()); // the failed attempt
+        retry = control<QPushButton>(&root, "fatal-retry");
+        QVERIFY(retry->isEnabled());
+        QCOMPARE(retry->text(), QString("Try again"));
+    }
+
+    void tryAgainThatWorksLeavesWhenTheServiceStaysUp() {
+        Rig rig;
+        TessilApp root(rig.build(), rig.clock, false);
+        rig.clock.advance(3s);
+        for (int i = 0; i < 3; ++i)
+            rig.exitQuickly();
+        auto* retry = control<QPushButton>(&root, "fatal-retry");
+        retry->click();
+        QVERIFY(!retry->isEnabled());
+        QCOMPARE(retry->text(), QString("Trying…"));
+        rig.clock.advance(9s); // up, but not yet for long enough to count as well
+        QVERIFY(shownScreen(root).startsWith("fatal: "));
+        rig.clock.advance(3s);
+        QCOMPARE(shownScreen(root), QString("main-screen"));
+    }
+
+    void fatalControlsStayWhenDetailsOpen() {
+        Rig rig;
+        rig.worker->failWith = "Last error: spawn failed\nline two\nline three";
+        TessilApp root(rig.build(), rig.clock, false);
+        root.resize(860, 720);
+        root.show();
+        rig.clock.advance(30s);
+        QVERIFY(shownScreen(root).startsWith("fatal: "));
+        auto placeOf = [&](const QString& id) {
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::processEvents();
+            return control<QWidget>(&root, id)->mapTo(&root, QPoint(0, 0));
+        };
+        const QPoint retry = placeOf("fatal-retry");
+        const QPoint details = placeOf("fatal-details");
+        control<QPushButton>(&root, "fatal-details")->click();
+        QVERIFY(control<QWidget>(&root, "fatal-raw")->isVisible());
+        QCOMPARE(placeOf("fatal-retry"), retry);
+        QCOMPARE(placeOf("fatal-details"), details);
+        QVERIFY(retry.y() > 100); // the card still sits in the middle of the window
+        control<QPushButton>(&root, "fatal-details")->click();
+        QCOMPARE(placeOf("fatal-retry"), retry);
+    }
+
+    void windowTitleSaysControlMode() {
+        Rig rig;
+        rig.service().statusDoc =
+            QJsonObject{{"state", "ready"},
+                        {"arming", QJsonObject{{"mode", "APPLY"}, {"apply_remaining_s", 60}}}};
+        QWidget window;
+        window.setWindowTitle("Tessil");
+        auto* root = new TessilApp(rig.build(), rig.clock, true, {}, &window);
+        rig.clock.advance(1s);
+        QCOMPARE(root->route(), TessilApp::Route::main);
+        QCOMPARE(window.windowTitle(), QString("Tessil — Control Mode"));
+        rig.service().statusDoc = QJsonObject{{"state", "ready"}};
+        rig.clock.advance(2s);
+        QCOMPARE(window.windowTitle(), QString("Tessil"));
     }
 
     void fatalDetailsAndCopy() {

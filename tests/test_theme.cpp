@@ -1,14 +1,23 @@
 #include "app_state.h"
 #include "suite_theme.h"
+#include "support/find.h"
+#include "views/common.h"
+#include "views/readiness_banner.h"
 #include "views/tessil_splash.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <cmath>
 
 namespace {
 // How many pixels differ from the top-left one, the window's own background.
@@ -28,6 +37,166 @@ QImage frameOf(TessilSplash& splash) {
 bool near(QPointF a, QPointF b, double within) {
     return QLineF(a, b).length() <= within;
 }
+
+// Relative luminance and contrast ratio as WCAG 2.1 defines them.
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The sheet's colours named in layers, each laid over the ones before it.
+QColor layered(const QStringList& names, bool dark) {
+    const QHash<QString, QColor> colours = suiteSheetColors(dark);
+    QColor result;
+    for (const QString& name : names) {
+        Q_ASSERT(colours.contains(name));
+        const QColor over = colours.value(name);
+        const double a = over.alphaF();
+        result = result.isValid() ? QColor::fromRgbF(result.redF() * (1 - a) + over.redF() * a,
+                                                     result.greenF() * (1 - a) + over.greenF() * a,
+                                                     result.blueF() * (1 - a) + over.blueF() * a)
+                                  : over;
+    }
+    return result;
+}
+
+bool sameColour(QRgb a, const QColor& b, int within = 3) {
+    return qAbs(qRed(a) - b.red()) <= within && qAbs(qGreen(a) - b.green()) <= within &&
+           qAbs(qBlue(a) - b.blue()) <= within;
+}
+
+// The colour most of the area shows: the surface behind the text.
+QColor mostCommon(const QImage& image) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    return QColor::fromRgb(std::max_element(counts.begin(), counts.end()).key());
+}
+
+bool shows(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (sameColour(image.pixel(x, y), colour))
+                return true;
+    return false;
+}
+
+// The control as its window draws it, over its parents' surfaces.
+QImage shotOf(QWidget* control) {
+    QWidget* window = control->window();
+    return window->grab(QRect(control->mapTo(window, QPoint(0, 0)), control->size())).toImage();
+}
+
+// What is wrong with the control's colours; empty when it shows the text on the surface.
+QString wrongColours(QWidget* control, const QColor& text, const QColor& surface) {
+    const QImage shot = shotOf(control);
+    const QColor behind = mostCommon(shot);
+    const QString name = control->objectName().isEmpty()
+                             ? QString::fromLatin1(control->metaObject()->className())
+                             : control->objectName();
+    if (!sameColour(behind.rgb(), surface))
+        return QStringLiteral("%1 on %2, not on %3").arg(name, behind.name(), surface.name());
+    if (!shows(shot, text))
+        return QStringLiteral("%1 has no text in %2").arg(name, text.name());
+    return {};
+}
+
+QJsonObject reason(const char* code, const char* text, const QJsonObject& fix) {
+    return {{"code", code}, {"text", text}, {"fix", fix}};
+}
+
+QJsonObject notReady() {
+    return {
+        {"state", "not_armed"},
+        {"headline", "Not ready for Sunday"},
+        {"reasons",
+         QJsonArray{reason("audio_input", "Tessil isn't listening to the board yet.",
+                           {{"action", "audio_input"}, {"label", "Choose input"}}),
+                    reason("board", "Tessil sees two boards.",
+                           {{"action", "choose_board"},
+                            {"label", "Choose a board"},
+                            {"choices", QJsonArray{QJsonObject{{"console", "ip:192.0.2.40"}},
+                                                   QJsonObject{{"console", "ip:192.0.2.41"}}}}})}},
+        {"notices", QJsonArray{reason("firmware", "Console firmware 5.10 is available.",
+                                      {{"action", "open_settings"},
+                                       {"label", "Release notes"},
+                                       {"url", "https://example.org/notes"}})}}};
+}
+
+// A page with a card, the readiness banner, its notices and a message line, holding one
+// control of each kind.
+class Sampler : public QWidget {
+public:
+    Sampler() {
+        resize(420, 900);
+        auto* column = new QVBoxLayout(this);
+        card_ = new QFrame(this);
+        card_->setProperty("card", true);
+        rows_ = new QVBoxLayout(card_);
+        column->addWidget(card_);
+        const Readiness readiness(notReady());
+        column->addWidget(new ReadinessBanner(readiness, {}, {}, this));
+        column->addWidget(new ReadinessNotices(readiness, {}, {}, this));
+        const auto button = [this](const QString& id, const char* property, const char* value) {
+            auto* made = new QPushButton(QStringLiteral("Sample"), card_);
+            made->setObjectName(id);
+            if (property)
+                made->setProperty(property, value);
+            add(made);
+            return made;
+        };
+        button("filled", nullptr, nullptr);
+        button("tonal", "kind", "tonal");
+        button("outlined", "kind", "outlined");
+        button("text", "kind", "text");
+        button("flat", nullptr, nullptr)->setFlat(true);
+        button("link", "kind", "link");
+        for (const char* id : {"chip", "chosen-chip"}) {
+            QPushButton* chip = button(id, "chip", "true");
+            chip->setText(QStringLiteral("Wed"));
+            chip->setCheckable(true);
+            chip->setChecked(QLatin1String(id) == QLatin1String("chosen-chip"));
+        }
+        auto* tool = new QToolButton(card_);
+        tool->setObjectName("tool");
+        tool->setText(QStringLiteral("✕"));
+        tool->setAutoRaise(true);
+        add(tool);
+        auto* field = new QLineEdit(QStringLiteral("9:00 AM"), card_);
+        field->setObjectName("field");
+        add(field);
+        auto* strip = new QFrame(this); // the message line and its details link
+        strip->setObjectName("banner-strip");
+        auto* more = new QPushButton(QStringLiteral("Show details"), strip);
+        more->setObjectName("banner-more");
+        more->setProperty("kind", "link");
+        (new QVBoxLayout(strip))->addWidget(more);
+        column->addWidget(strip);
+        for (const char* tone : {"good", "warn", "error"}) {
+            auto* label = new QLabel(QStringLiteral("Status: Online since 9:00"), card_);
+            label->setObjectName(tone);
+            setTone(label, tone);
+            add(label);
+        }
+    }
+
+    template <class T = QWidget> T* control(const QString& id) { return ::control<T>(this, id); }
+
+private:
+    void add(QWidget* widget) { rows_->addWidget(widget, 0, Qt::AlignLeft); }
+    QFrame* card_;
+    QVBoxLayout* rows_;
+};
 } // namespace
 
 class TestTheme : public QObject {
@@ -105,6 +274,228 @@ private slots:
 
         applySuiteTheme(*qApp, false);
         QVERIFY(!isDarkPalette(page.palette()));
+    }
+
+    // Every colour the sheet draws text in, on every surface it draws that text on; the ring
+    // and the marks need 3:1 against what they replace or sit on.
+    void contrastMeetsWcagAa_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("surface");
+        QTest::addColumn<double>("minimum");
+        struct Pair {
+            const char* text;
+            QStringList surface;
+            double minimum = 4.5;
+        };
+        const QStringList plain[] = {{"window"}, {"card"}};
+        QList<Pair> pairs;
+        for (const char* text : {"onSurface", "onSurfaceVariant", "primaryText", "tertiary",
+                                 "errorText", "warnText", "goodText"})
+            for (const QStringList& surface : plain)
+                pairs.append({text, surface});
+        for (const char* state : {"hover", "pressed"}) {
+            pairs.append({"primaryText", {"window", state}}); // text, outlined and link buttons
+            pairs.append({"primaryText", {"card", state}});
+            pairs.append({"onSurface", {"card", state}}); // chips, segments, list rows
+        }
+        pairs += {
+            {"onSurface", {"surfaceContainerHighest"}}, // the quiet panel and the hint
+            {"onPrimary", {"primaryFill"}},             // filled buttons, chosen chips, selection
+            {"onPrimary", {"primaryHover"}},
+            {"onPrimary", {"primaryPressed"}},
+            {"onSecondaryContainer", {"secondaryContainer"}}, // tonal buttons, notices, messages
+            {"onSecondaryContainer", {"tonalHover"}},
+            {"onSecondaryContainer", {"tonalPressed"}},
+            {"onSecondaryContainer", {"card"}}, // a tonal button on a notice
+            {"onError", {"errorFill"}},         // the error panel's texts
+            {"errorFill", {"onError"}},         // and its buttons
+            {"onNotice", {"notice"}},
+            {"focus", {"window"}, 3},
+            {"focus", {"card"}, 3},
+            {"focus", {"surfaceContainerHighest"}, 3},
+            {"focus", {"secondaryContainer"}, 3},
+            {"focus", {"primaryFill"}, 3},
+            {"errorFocus", {"onError"}, 3},
+            {"primary", {"window"}, 3}, // the name, the mode glyph, ticks and progress
+            {"primary", {"card"}, 3},
+        };
+        for (bool dark : {false, true})
+            for (const Pair& pair : pairs)
+                QTest::addRow("%s on %s, %s", pair.text, qPrintable(pair.surface.join(" + ")),
+                              dark ? "dark" : "light")
+                    << dark << QString(pair.text) << pair.surface << pair.minimum;
+    }
+    void contrastMeetsWcagAa() {
+        QFETCH(bool, dark);
+        QFETCH(QString, text);
+        QFETCH(QStringList, surface);
+        QFETCH(double, minimum);
+        const double ratio = contrast(layered({text}, dark), layered(surface, dark));
+        QVERIFY2(ratio >= minimum, qPrintable(QString("%1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // The sheet draws each control's text and fill in the colours the table above checks.
+    void controlsWearTheirColours_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("surface");
+        const struct {
+            const char* id;
+            const char* state;
+            const char* text;
+            QStringList surface;
+        } rows[] = {
+            {"filled", "", "onPrimary", {"primaryFill"}},
+            {"filled", "hover", "onPrimary", {"primaryHover"}},
+            {"tonal", "", "onSecondaryContainer", {"secondaryContainer"}},
+            {"outlined", "", "primaryText", {"card"}},
+            {"text", "", "primaryText", {"card"}},
+            {"text", "hover", "primaryText", {"card", "hover"}},
+            {"flat", "", "primaryText", {"card"}},
+            {"link", "", "primaryText", {"card"}},
+            {"chip", "", "onSurface", {"card"}},
+            {"chosen-chip", "", "onPrimary", {"primaryFill"}},
+            {"good", "", "goodText", {"card"}},
+            {"warn", "", "warnText", {"card"}},
+            {"error", "", "errorText", {"card"}},
+            {"readiness-headline", "", "onError", {"errorFill"}},
+            {"reason-audio_input", "", "onError", {"errorFill"}},
+            {"fix-audio_input", "", "errorFill", {"onError"}},
+            {"notice-firmware", "", "onSecondaryContainer", {"secondaryContainer"}},
+            {"notice-open-firmware", "", "onSecondaryContainer", {"card"}},
+            {"banner-more", "", "onSecondaryContainer", {"secondaryContainer"}},
+        };
+        for (bool dark : {false, true})
+            for (const auto& row : rows)
+                QTest::addRow("%s%s%s, %s", row.id, *row.state ? " " : "", row.state,
+                              dark ? "dark" : "light")
+                    << dark << QString(row.id) << QString(row.state) << QString(row.text)
+                    << row.surface;
+    }
+    void controlsWearTheirColours() {
+        QFETCH(bool, dark);
+        QFETCH(QString, id);
+        QFETCH(QString, state);
+        QFETCH(QString, text);
+        QFETCH(QStringList, surface);
+        applySuiteTheme(*qApp, dark);
+        Sampler page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QWidget* control = page.control(id);
+        if (state == QLatin1String("hover"))
+            QTest::mouseMove(control, QPoint(control->width() - 4, control->height() / 2));
+        const QString wrong = wrongColours(control, layered({text}, dark), layered(surface, dark));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A ring in the focus colour over the control's edge, inside its rounded outline, that
+    // leaves its size alone.
+    void focusIsVisibleOnEveryControl_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("ring");
+        const struct {
+            const char* id;
+            const char* ring;
+        } rows[] = {
+            {"filled", "focus"},
+            {"tonal", "focus"},
+            {"outlined", "focus"},
+            {"text", "focus"},
+            {"flat", "focus"},
+            {"link", "focus"},
+            {"chip", "focus"},
+            {"chosen-chip", "focus"},
+            {"tool", "focus"},
+            {"field", "primaryText"},
+            {"notice-open-firmware", "focus"},
+            {"banner-more", "focus"},
+            {"fix-audio_input", "errorFocus"},
+        };
+        for (bool dark : {false, true})
+            for (const auto& row : rows)
+                QTest::addRow("%s, %s", row.id, dark ? "dark" : "light")
+                    << dark << QString(row.id) << QString(row.ring);
+    }
+    void focusIsVisibleOnEveryControl() {
+        QFETCH(bool, dark);
+        QFETCH(QString, id);
+        QFETCH(QString, ring);
+        applySuiteTheme(*qApp, dark);
+        Sampler page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QWidget* control = page.control(id);
+        const QColor colour = layered({ring}, dark);
+        const QSize resting = control->sizeHint();
+        const QImage before = shotOf(control);
+        control->setFocus(Qt::TabFocusReason);
+        QVERIFY(control->hasFocus());
+        const QImage after = shotOf(control);
+        QCOMPARE(control->sizeHint(), resting);
+        const int middle = after.width() / 2;
+        QVERIFY2(!sameColour(before.pixel(middle, 1), colour), "a ring before the focus");
+        for (const QPoint edge :
+             {QPoint(middle, 1), QPoint(middle, after.height() - 2), QPoint(1, after.height() / 2),
+              QPoint(after.width() - 2, after.height() / 2)})
+            QVERIFY2(sameColour(after.pixel(edge), colour, 24),
+                     qPrintable(QString("%1, %2").arg(edge.x()).arg(edge.y())));
+        QCOMPARE(after.pixel(0, 0), before.pixel(0, 0)); // the rounded corner stays open
+    }
+
+    // A dialog opened from inside a panel takes the dialog's look, not the panel's, and the
+    // panel keeps its own.
+    void dialogsTakeTheDialogStyleWhateverOpensThem_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void dialogsTakeTheDialogStyleWhateverOpensThem() {
+        QFETCH(bool, dark);
+        applySuiteTheme(*qApp, dark);
+        const SuiteColors c = suiteColors(dark);
+        Sampler page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.control<QPushButton>("fix-board")->click();
+        QDialog* chooser = openDialog("choose-board");
+        QVERIFY(chooser);
+        QDialog fromNotice(page.control("notice-firmware"));
+        auto* column = new QVBoxLayout(&fromNotice);
+        column->addWidget(new QLabel(QStringLiteral("Who gets warnings"), &fromNotice));
+        auto* save = new QPushButton(QStringLiteral("Save"), &fromNotice);
+        save->setProperty("kind", "tonal");
+        column->addWidget(save);
+        fromNotice.show();
+        for (QDialog* dialog : {chooser, &fromNotice}) {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QCOMPARE(dialog->palette().color(QPalette::Window), c.card);
+            const QString wrong = wrongColours(dialog->findChild<QLabel*>(), c.onSurface, c.card);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        for (const char* option : {"board-ip:192.0.2.40", "board-ip:192.0.2.41"}) {
+            const QString wrong = wrongColours(::control(chooser, option), c.primaryText, c.card);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        const std::pair<QWidget*, std::pair<QColor, QColor>> looks[] = {
+            {save, {c.onSecondaryContainer, c.secondaryContainer}},
+            {page.control("readiness-headline"), {c.onError, c.errorFill}},
+            {page.control("fix-board"), {c.errorFill, c.onError}},
+            {page.control("notice-open-firmware"), {c.onSecondaryContainer, c.card}},
+        };
+        for (const auto& [control, look] : looks) {
+            const QString wrong = wrongColours(control, look.first, look.second);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        chooser->reject();
     }
 
     void modeResolves() {

@@ -1,7 +1,7 @@
 #include "app_state.h"
 
-#include "worker/errors.h"
 #include "net/json_read.h"
+#include "worker/errors.h"
 
 #include <QUrl>
 
@@ -27,12 +27,23 @@ PasswordFixWords hardwareWakeWords() {
             QStringLiteral("Wake times couldn't be set on this computer.")};
 }
 
+const QLatin1String settingsScheme("x-apple.systempreferences");
+
 // Links come from the service; only System Settings panes and web pages are opened, so a
 // reply can never start a program or open a local file through the default handler.
 bool isSettingsOrWebLink(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("x-apple.systempreferences") ||
-                             scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    return url.isValid() && (scheme == settingsScheme || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("http"));
+}
+
+// System Settings panes exist only on a Mac.
+constexpr bool opensSettingsPanes() {
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return false;
+#endif
 }
 // The reply of such a fix; a failed request has already been said by the action wrapper.
 void sayOutcome(AppState& app, const QJsonObject& reply, const PasswordFixWords& words) {
@@ -57,11 +68,13 @@ QCoro::Task<> AppState::fixReadiness(ReadinessReason reason) {
     } else if (action == QLatin1String("mic_permission")) {
         co_await _fixMic(reason);
     } else if (action == QLatin1String("power_restart")) {
-        auto restart = _act([client] { return client->powerRestart(); });
+        auto restart = _act([client] { return client->powerRestart(); }, std::nullopt,
+                            powerRestartWords().failed);
         if (const std::optional<QJsonObject> reply = co_await std::move(restart))
             sayOutcome(*this, *reply, powerRestartWords());
     } else if (action == QLatin1String("hardware_wake")) {
-        auto wake = _act([client] { return client->hardwareWake(false); });
+        auto wake = _act([client] { return client->hardwareWake(false); }, std::nullopt,
+                         hardwareWakeWords().failed);
         if (const std::optional<QJsonObject> reply = co_await std::move(wake))
             sayOutcome(*this, *reply, hardwareWakeWords());
     } else if (action == QLatin1String("open_by_itself")) {
@@ -96,7 +109,8 @@ QCoro::Task<> AppState::chooseBoard(QString console) {
     const std::shared_ptr<WorkerClient> client = client_;
     if (!client)
         co_return;
-    auto choose = _act([client, console] { return client->chooseConsole(console); });
+    auto choose = _act([client, console] { return client->chooseConsole(console); }, std::nullopt,
+                       QStringLiteral("Couldn't connect to that console."));
     const std::optional<QJsonObject> result = co_await std::move(choose);
     if (result && isTrue(*result, "ok"))
         say(QStringLiteral("Connecting to the console you chose."));
@@ -104,8 +118,9 @@ QCoro::Task<> AppState::chooseBoard(QString console) {
 }
 
 QCoro::Task<> AppState::openNotice(ReadinessReason reason) {
-    _openSettings(reason);
-    co_await dismissNotice(reason);
+    // A notice stays until its link has taken the operator to the fix.
+    if (_openSettings(reason))
+        co_await dismissNotice(reason);
 }
 
 QCoro::Task<> AppState::dismissNotice(ReadinessReason reason) {
@@ -123,18 +138,30 @@ QCoro::Task<> AppState::dismissNotice(ReadinessReason reason) {
     co_await refresh();
 }
 
-void AppState::_openSettings(const ReadinessReason& reason) {
+bool AppState::_openSettings(const ReadinessReason& reason) {
     const ReadinessFix fix = reason.fix();
     const QString link = fix.url().value_or(QString());
     if (link.isEmpty())
-        return;
-    _openLink(link);
+        return true;
+    if (isSettingsOrWebLink(QUrl(link)) && !opensHere(link)) {
+        // The screen showed the steps in place of the link.
+        log_(QStringLiteral("open settings: %1 opens only on a Mac").arg(link));
+        return false;
+    }
+    const bool opened = _openLink(link);
     const QStringList steps = fix.steps();
     if (!steps.isEmpty())
         say(steps.first());
+    return opened;
 }
 
-void AppState::_openLink(const QString& link) {
+bool AppState::opensHere(const QString& link) const {
+    const QUrl url(link);
+    return isSettingsOrWebLink(url) &&
+           (opensSettingsPanes() || url.scheme().toLower() != settingsScheme);
+}
+
+bool AppState::_openLink(const QString& link) {
     const QUrl url(link);
     QString failure;
     if (!isSettingsOrWebLink(url)) {
@@ -149,8 +176,10 @@ void AppState::_openLink(const QString& link) {
             failure = errorText(std::current_exception());
         }
     }
-    if (!failure.isEmpty())
-        log_(QStringLiteral("open settings: %1").arg(failure));
+    if (failure.isEmpty())
+        return true;
+    log_(QStringLiteral("open settings: %1").arg(failure));
+    return false;
 }
 
 QCoro::Task<> AppState::keepReady(std::optional<QJsonObject>, bool) {

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "language.h"
+#include "net/json_read.h"
 #include "screens/mode_card.h"
 #include "screens/rating_row.h"
 #include "screens/schedule_card.h"
@@ -10,12 +11,13 @@
 #include "views/common.h"
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
-#include "net/json_read.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -24,7 +26,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -58,28 +59,40 @@ QLabel* dialogHeading(const QString& title, QWidget* dialog) {
     return heading;
 }
 
-// A dialog with a text, Cancel, and one filled action.
-QDialog* questionDialog(QWidget* parent, const QString& objectName, const QString& title,
-                        QWidget* content, const QString& action, const QString& actionName) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(16);
-    column->addWidget(dialogHeading(title, dialog));
-    column->addWidget(content);
-    auto* buttons = new QDialogButtonBox(dialog);
-    auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(objectName + "-cancel");
-    cancel->setProperty("kind", "text");
-    auto* accept = buttons->addButton(action, QDialogButtonBox::AcceptRole);
-    accept->setObjectName(actionName);
-    accept->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    return dialog;
+// The page's scroll area. Qt moves the focus on, and scrolls to it, when the control that
+// had it is disabled or hidden; here a disabled control keeps the focus (it comes back when
+// the action ends) and a hidden one hands it on without scrolling. Tab is served by the screen.
+class PageScroll : public QScrollArea {
+public:
+    PageScroll(std::function<void(QWidget*)> focusNear, QWidget* parent)
+        : QScrollArea(parent), focusNear_(std::move(focusNear)) {
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        // The window's own: it may not be the active one yet (a dialog has just closed).
+        QWidget* from = window()->focusWidget();
+        const bool lost =
+            from && widget()->isAncestorOf(from) && !(from->isVisible() && from->isEnabled());
+        if (!lost)
+            return QScrollArea::focusNextPrevChild(next);
+        if (!from->isVisible())
+            focusNear_(from);
+        // else disabled while its action runs: it keeps the focus
+        return true;
+    }
+
+private:
+    std::function<void(QWidget*)> focusNear_;
+};
+
+// "For the next 15 minutes", "For the next minute", "For less than a minute".
+QString forTheNext(int minutes) {
+    if (minutes < 1)
+        return QStringLiteral("For less than a minute");
+    return minutes == 1 ? QStringLiteral("For the next minute")
+                        : QStringLiteral("For the next %1 minutes").arg(minutes);
 }
 } // namespace
 
@@ -104,17 +117,20 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     waitingColumn->addWidget(progress, 0, Qt::AlignCenter);
     body_->addWidget(waiting);
 
-    auto* scroll = scroll_ = new QScrollArea(body_);
+    auto* scroll = scroll_ = new PageScroll([this](QWidget* gone) { _focusNear(gone); }, body_);
     scroll->setObjectName("main-scroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
+    auto* page = new ReadableColumn(20);
+    page->setObjectName("main-page");
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
     // The layout's spacing skips hidden items, so a hidden card leaves no gap behind.
     column->setSpacing(gap);
     scroll->setWidget(page);
     body_->addWidget(scroll);
+    // Over the page, not in it: a message coming or going moves nothing.
+    banner_ = new MessageBanner(scroll);
 
     auto add = [column](QWidget* widget) { column->addWidget(widget); };
     add(_place("terms-place"));
@@ -124,8 +140,6 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     demoNote_ = smallText("Demo board — for trying Tessil out. Nothing from it is kept.",
                           "demo-note", page);
     add(demoNote_);
-    banner_ = new MessageBanner(page);
-    add(banner_);
 
     residentHint_ = new QFrame(page);
     residentHint_->setObjectName("resident-hint");
@@ -197,6 +211,8 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     add(_place("settings-place"));
     column->addStretch(1);
 
+    // Tab and Enter reach the screen before the control that has the focus.
+    qApp->installEventFilter(this);
     connect(&state_, &AppState::changed, this, &MainScreen::_rebuild);
     _rebuild();
     QTimer::singleShot(0, this, [this] { _load(); });
@@ -213,10 +229,10 @@ QWidget* MainScreen::_place(const QString& objectName) {
 }
 
 QWidget* MainScreen::_topBar() {
-    auto* bar = new QWidget(this);
+    auto* bar = topBar_ = new ReadableColumn(20, this);
     bar->setObjectName("top-bar");
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 12, 12, 8);
+    row->setContentsMargins(20, 12, 20, 8);
     row->setSpacing(10);
     row->addWidget(new SuiteMarkIcon(26, bar));
     auto* wordmark = suiteWordmark(18, bar);
@@ -229,6 +245,11 @@ QWidget* MainScreen::_topBar() {
     glyphFont.setPixelSize(18);
     glyph_->setFont(glyphFont);
     row->addWidget(glyph_);
+    // Control Mode shows from the top of the window too, wherever the page is scrolled.
+    modeChip_ = new TitleChip(QStringLiteral("Control Mode"), bar);
+    modeChip_->setObjectName("mode-chip");
+    modeChip_->setProperty("mode", "control");
+    row->addWidget(modeChip_);
     devChip_ = new TitleChip(QStringLiteral("Dev"), bar);
     devChip_->setObjectName("dev-chip");
     row->addWidget(devChip_);
@@ -248,30 +269,57 @@ QWidget* MainScreen::_topBar() {
 
 void MainScreen::_rebuild() {
     const std::optional<TessilStatus>& status = state_.status();
-    const bool armed = status && status->armed();
-    setTextIfChanged(glyph_, armed ? QStringLiteral("●") : QStringLiteral("◐"));
-    const QString tip = status ? modeChip(*status) : QStringLiteral("Tessil");
-    if (glyph_->toolTip() != tip)
-        glyph_->setToolTip(tip);
-    setShown(devChip_, state_.devMode());
     _serveRequests(status);
     body_->setCurrentIndex(status ? 1 : 0);
-    if (!status)
-        return;
+    setShown(devChip_, state_.devMode());
+    if (!status) {
+        setTextIfChanged(glyph_, QStringLiteral("◐"));
+        glyph_->setToolTip(QStringLiteral("Tessil"));
+        setShown(modeChip_, false);
+        return; // nothing else shows before the first status
+    }
 
     _presentReadiness(*status);
     const bool demo = status->isDemoBoard();
     setShown(demoNote_, demo && !status->needsSetup());
     banner_->present(state_.message(), state_.messageDetails());
     setShown(residentHint_, state_.residentHintShown());
-    statusCard_->present(*status, QDateTime::currentDateTime());
+    statusCard_->present(*status, state_.clock().now());
     setShown(warnings_, !demo && isTrue(status->config(), "cloud"));
     setTextIfChanged(warningsLine_,
                      QStringLiteral("Warnings go to %1").arg(state_.warningsTo(*status)));
     warningsChange_->setEnabled(!state_.busy());
     setShown(rating_, status->ratingOffer().has_value());
     rating_->setBusy(state_.busy());
-    modeCard_->present(*status, state_.busy());
+    _presentMode(*status);
+}
+
+void MainScreen::_presentMode(const TessilStatus& status) {
+    const bool armed = status.armed();
+    setTextIfChanged(glyph_, armed ? QStringLiteral("●") : QStringLiteral("◐"));
+    setStyleProperty(glyph_, "mode", armed ? QStringLiteral("control") : QStringLiteral("safe"));
+    setShown(modeChip_, armed);
+    modeCard_->present(status, state_.busy(), state_.applyRemainingNow());
+    const QString tip = modeChip(status, state_.applyRemainingNow());
+    if (glyph_->toolTip() != tip)
+        glyph_->setToolTip(tip);
+    // The countdown goes on every second from each new status, which sets it right again.
+    if (!armed) {
+        tick_ = Timer();
+        tickingFrom_.reset();
+    } else if (tickingFrom_ != state_.statusAt()) {
+        tickingFrom_ = state_.statusAt();
+        tick_ = state_.clock().startPeriodic(milliseconds(1000), [this] { _tick(); });
+    }
+}
+
+void MainScreen::_tick() {
+    const std::optional<TessilStatus>& status = state_.status();
+    if (!status)
+        return;
+    const double left = state_.applyRemainingNow();
+    modeCard_->showRemaining(*status, left);
+    glyph_->setToolTip(modeChip(*status, left));
 }
 
 void MainScreen::_presentReadiness(const TessilStatus& status) {
@@ -280,15 +328,24 @@ void MainScreen::_presentReadiness(const TessilStatus& status) {
     setShown(readinessPlace_, readiness.has_value());
     if (!readiness)
         return;
+    // "Checking…" after a fix holds the banner's height, so the page stays where it was.
+    int held = 0;
+    if (readinessBanner_ && readinessBanner_->isVisible())
+        held = readinessBanner_->height();
+    else if (readinessChecking_ && readinessChecking_->isVisible())
+        held = readinessChecking_->minimumHeight();
     if (!readinessBanner_) {
         auto* layout = readinessPlace_->layout();
+        const LinkCheck opens = [this](const QString& link) { return state_.opensHere(link); };
         readinessChecking_ = new ReadinessChecking(*readiness, readinessPlace_);
         readinessBanner_ = new ReadinessBanner(
             *readiness, [this](const ReadinessReason& r) { state_.fixReadiness(r); },
             [this](const QString& console) { state_.chooseBoard(console); }, readinessPlace_);
+        readinessBanner_->setLinkCheck(opens);
         readinessNotices_ = new ReadinessNotices(
             *readiness, [this](const ReadinessReason& r) { state_.openNotice(r); },
             [this](const ReadinessReason& r) { state_.dismissNotice(r); }, readinessPlace_);
+        readinessNotices_->setLinkCheck(opens);
         readinessListening_ = new ReadinessListening(*readiness, readinessPlace_);
         for (QWidget* view : std::initializer_list<QWidget*>{
                  readinessChecking_, readinessBanner_, readinessNotices_, readinessListening_})
@@ -299,6 +356,7 @@ void MainScreen::_presentReadiness(const TessilStatus& status) {
         readinessNotices_->setReadiness(*readiness);
         readinessListening_->setReadiness(*readiness);
     }
+    readinessChecking_->setMinimumHeight(readinessChecking_->isHidden() ? 0 : held);
     readinessBanner_->setEnabled(!state_.busy());
     // Each view shows itself only in its state; the place shows when one of them does.
     const auto views = {
@@ -333,6 +391,108 @@ void MainScreen::_serveRequests(const std::optional<TessilStatus>& status) {
     }
 }
 
+QList<QWidget*> MainScreen::_focusOrder() const {
+    QList<QWidget*> order;
+    std::function<void(QWidget*)> visit;
+    const std::function<void(QLayout*)> walk = [&](QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (QWidget* widget = item->widget())
+                visit(widget);
+            else if (QLayout* inner = item->layout())
+                walk(inner);
+        }
+    };
+    visit = [&](QWidget* widget) {
+        if (widget == scheduleCard_) {
+            // The schedule card keeps its own order: its focus chain.
+            const QWidget* top = window();
+            for (QWidget* w = top->nextInFocusChain(); w != top; w = w->nextInFocusChain())
+                if (scheduleCard_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+                    order << w;
+        } else if (widget->focusPolicy() & Qt::TabFocus) {
+            order << widget;
+        } else if (QLayout* layout = widget->layout()) {
+            walk(layout);
+        }
+    };
+    visit(topBar_);
+    visit(banner_);
+    visit(scroll_->widget());
+    return order;
+}
+
+bool MainScreen::_moveFocus(bool forward) {
+    const QList<QWidget*> order = _focusOrder();
+    QWidget* focused = QApplication::focusWidget();
+    const auto holds = [focused](QWidget* w) {
+        return focused && (w == focused || w->isAncestorOf(focused));
+    };
+    const qsizetype at = std::find_if(order.begin(), order.end(), holds) - order.begin();
+    const qsizetype count = order.size();
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype from = at == count ? (forward ? -1 : count) : at;
+        QWidget* next = order[((from + (forward ? step : -step)) % count + count) % count];
+        if (!next->isVisible() || !next->isEnabled())
+            continue;
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (scroll_->widget()->isAncestorOf(next))
+            scroll_->ensureWidgetVisible(next);
+        return true;
+    }
+    return false;
+}
+
+void MainScreen::_focusNear(QWidget* gone) {
+    // A control shown in its stead beside it (Safe Mode's button for Control Mode's) takes the
+    // focus; it has no place of its own yet. Otherwise the next one below where it was.
+    const int top = gone->mapTo(this, QPoint(0, 0)).y();
+    QWidget* below = nullptr;
+    for (QWidget* w : _focusOrder()) {
+        if (w == gone || !w->isVisible() || !w->isEnabled())
+            continue;
+        if (w->parentWidget() == gone->parentWidget()) {
+            below = w;
+            break;
+        }
+        if (!below || below->mapTo(this, QPoint(0, 0)).y() < top)
+            below = w;
+    }
+    if (below)
+        below->setFocus(Qt::OtherFocusReason);
+    else
+        gone->clearFocus();
+}
+
+bool MainScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    QWidget* focused = QApplication::focusWidget();
+    // Once per key, at the control that has the focus, when it is on this screen.
+    if (watched != focused || !isAncestorOf(focused))
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
+        return _moveFocus(true);
+    if (key->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
+        return _moveFocus(false);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier) {
+        // Enter presses what Space presses.
+        if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(focused)) {
+            combo->showPopup();
+            return true;
+        }
+    }
+    return false;
+}
+
 QCoro::Task<> MainScreen::showAudioInputDialog() {
     auto* dialog = new QDialog(this);
     dialog->setObjectName("audio-input-dialog");
@@ -350,7 +510,7 @@ QCoro::Task<> MainScreen::showAudioInputDialog() {
     auto* buttons = new QDialogButtonBox(dialog);
     auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     close->setObjectName("audio-input-close");
-    close->setProperty("kind", "text");
+    setStyleProperty(close, "kind", QStringLiteral("text")); // restyled: the box styled it
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
     auto shown = showDialog(dialog);
@@ -367,13 +527,16 @@ QCoro::Task<> MainScreen::_load() {
 
 QCoro::Task<> MainScreen::_confirmArm(TessilStatus status) {
     QPointer<MainScreen> self(this);
-    auto* text = new QLabel(QStringLiteral("For the next %1 minutes an AI you've allowed can make "
-                                           "small, logged changes to gain, faders and mutes on %2.")
-                                .arg(status.applyTtlMinutes())
-                                .arg(status.consoleLabel()));
+    auto* text = new QLabel(QStringLiteral("%1 an AI you've allowed can make small, logged changes "
+                                           "to gain, faders and mutes on %2.")
+                                .arg(forTheNext(status.applyTtlMinutes()), status.consoleLabel()));
+    text->setObjectName("arm-text");
     text->setWordWrap(true);
-    auto answer = showDialog(questionDialog(this, "arm-dialog", "Switch to Control Mode?", text,
-                                            "Switch to Control Mode", "arm-confirm"));
+    // Switching is the step that lets an AI change the sound: Enter answers with Cancel.
+    auto answer =
+        showDialog(questionDialog(this, "arm-dialog", "Switch to Control Mode?", text,
+                                  {QStringLiteral("Cancel"), "arm-dialog-cancel"},
+                                  {QStringLiteral("Switch to Control Mode"), "arm-confirm"}, true));
     const int result = co_await std::move(answer);
     if (!self || result != QDialog::Accepted)
         co_return;
@@ -395,11 +558,30 @@ QCoro::Task<> MainScreen::_changeWarnings(TessilStatus status) {
     column->addWidget(email);
     column->addWidget(
         smallText("Leave it blank and the church owner gets them.", "warnings-hint", content));
-    QPointer<QDialog> dialog = questionDialog(this, "warnings-dialog", "Who gets warnings", content,
-                                              "Save", "warnings-save");
-    QTimer::singleShot(0, email, [email] { email->setFocus(); });
+    QLabel* problem = smallText(AppState::notAnEmailText(), "warnings-error", content);
+    setTone(problem, "error");
+    problem->hide();
+    column->addWidget(problem);
     QString typed;
-    connect(dialog, &QDialog::accepted, this, [&typed, email] { typed = email->text(); });
+    const auto acceptable = [email, problem, &typed] {
+        const bool valid = AppState::isWarningsAddress(email->text());
+        setStyleProperty(email, "error", !valid);
+        problem->setVisible(!valid);
+        if (valid)
+            typed = email->text();
+        else
+            email->setFocus();
+        return valid;
+    };
+    connect(email, &QLineEdit::textEdited, problem, [email, problem] {
+        setStyleProperty(email, "error", false);
+        problem->hide();
+    });
+    QPointer<QDialog> dialog =
+        questionDialog(this, "warnings-dialog", "Who gets warnings", content,
+                       {QStringLiteral("Cancel"), "warnings-dialog-cancel"},
+                       {QStringLiteral("Save"), "warnings-save"}, false, acceptable);
+    QTimer::singleShot(0, email, [email] { email->setFocus(); });
     auto answer = showDialog(dialog);
     const int result = co_await std::move(answer);
     if (!self || result != QDialog::Accepted)

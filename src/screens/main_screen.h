@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "worker/models.h"
 
 #include <QWidget>
@@ -12,7 +13,6 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 class ReadinessBanner;
 class ReadinessChecking;
 class ReadinessListening;
@@ -23,17 +23,29 @@ class StatusCard;
 class TitleChip;
 
 // The everyday window: status, Safe Mode or Control Mode, readiness, schedule and the cards
-// of the other areas. It rebuilds in place whenever AppState notifies.
+// of the other areas, in a readable column. It rebuilds in place whenever AppState notifies;
+// nothing on it moves or scrolls unless the operator asked. Tab and Enter follow the page.
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
     explicit MainScreen(AppState& state, QWidget* parent = nullptr);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void _rebuild();
     void _serveRequests(const std::optional<TessilStatus>& status);
     void _presentReadiness(const TessilStatus& status);
+    void _presentMode(const TessilStatus& status);
+    void _tick();
     void _scrollIntoView(QWidget* widget);
+    // The controls Tab visits, in the order they are on screen.
+    QList<QWidget*> _focusOrder() const;
+    bool _moveFocus(bool forward);
+    // The control that had the focus is gone from view: one shown beside it in its stead, or
+    // else the next one below where it was, takes the focus.
+    void _focusNear(QWidget* gone);
     QCoro::Task<> _load();
     QCoro::Task<> _confirmArm(TessilStatus status);
     QCoro::Task<> _changeWarnings(TessilStatus status);
@@ -42,7 +54,9 @@ private:
     QWidget* _place(const QString& objectName);
 
     AppState& state_;
+    QWidget* topBar_;
     QLabel* glyph_;
+    TitleChip* modeChip_;
     TitleChip* devChip_;
     QStackedWidget* body_;
     QScrollArea* scroll_;
@@ -61,4 +75,6 @@ private:
     RatingRow* rating_;
     ModeCard* modeCard_;
     ScheduleCard* scheduleCard_;
+    Timer tick_;                           // the countdown's second, while in Control Mode
+    std::optional<QDateTime> tickingFrom_; // the status it counts on from
 };

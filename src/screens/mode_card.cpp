@@ -8,12 +8,15 @@
 
 ModeCard::ModeCard(QWidget* parent)
     : InfoCard("mode-card", QStringLiteral("Safe Mode"), new QWidget, new QLabel, nullptr, parent) {
+    setProperty("mode", "safe");
     remaining_ = static_cast<QLabel*>(trailing());
     remaining_->setObjectName("apply-remaining");
+    remaining_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     text_ = new QLabel(body());
+    text_->setObjectName("mode-text");
     text_->setWordWrap(true);
     column->addWidget(text_);
     arm_ = new QPushButton(QStringLiteral("Switch to Control Mode…"), body());
@@ -27,10 +30,11 @@ ModeCard::ModeCard(QWidget* parent)
     connect(disarm_, &QPushButton::clicked, this, &ModeCard::disarmRequested);
 }
 
-void ModeCard::present(const TessilStatus& status, bool busy) {
+void ModeCard::present(const TessilStatus& status, bool busy, double remainingS) {
     const bool armed = status.armed();
+    setStyleProperty(this, "mode", armed ? QStringLiteral("control") : QStringLiteral("safe"));
     setTitle(modeLabel(status.mode()));
-    setTextIfChanged(remaining_, armed ? modeChip(status) : QString());
+    showRemaining(status, remainingS);
     setShown(remaining_, armed);
     QString text;
     if (armed)
@@ -39,14 +43,27 @@ void ModeCard::present(const TessilStatus& status, bool busy) {
                    .arg(asText(status.config(), "max_step_db", "a few"));
     else if (status.canApply())
         text = QStringLiteral("Reads only. Switch to Control Mode to let an AI you've allowed make "
-                              "small, logged changes for %1 minutes.")
-                   .arg(status.applyTtlMinutes());
+                              "small, logged changes for %1.")
+                   .arg(controlModeSpan(status.applyTtlMinutes()));
     else
         text = QStringLiteral(
             "Reads only. This console stays in Safe Mode — Control Mode isn't available here.");
     setTextIfChanged(text_, text);
-    setShown(arm_, !armed);
-    setShown(disarm_, armed);
+    // Enabled first, and shown before the other hides: the focus passes from one to the other.
     arm_->setEnabled(status.ready() && status.canApply() && !busy);
     disarm_->setEnabled(!busy);
+    setShown(arm_, !armed);
+    setShown(disarm_, armed);
+}
+
+void ModeCard::showRemaining(const TessilStatus& status, double remainingS) {
+    if (!status.armed())
+        return;
+    const QString text = modeChip(status, remainingS);
+    // Room for two-digit minutes, and more only when a longer time comes.
+    QString widest = modeChip(status, 99 * 60 + 59);
+    if (text.size() > widest.size())
+        widest = text;
+    reserveSize(remaining_, widest);
+    setTextIfChanged(remaining_, text);
 }

@@ -6,11 +6,15 @@
 class QPushButton;
 
 // Safe Mode or Control Mode, as the service reports it, with the one button that switches.
+// In Control Mode the card carries the property mode="control" for the theme to mark it.
 class ModeCard : public InfoCard {
     Q_OBJECT
 public:
     explicit ModeCard(QWidget* parent = nullptr);
-    void present(const TessilStatus& status, bool busy);
+    // `remainingS`: Control Mode's seconds left now, counted on from the status's own.
+    void present(const TessilStatus& status, bool busy, double remainingS);
+    // Between polls: only the time left changes.
+    void showRemaining(const TessilStatus& status, double remainingS);
 
 signals:
     void armRequested();

@@ -1,49 +1,131 @@
 #include "screens/schedule_card.h"
 
 #include "app_state.h"
-#include "views/schedule_editor.h"
 #include "net/json_read.h"
+#include "views/schedule_editor.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 ScheduleCard::ScheduleCard(AppState& app, QWidget* parent)
-    : ScheduleCard(app, new QWidget, new QPushButton(QStringLiteral("Save")), parent) {}
+    : ScheduleCard(app, new QWidget, new QWidget, parent) {}
 
-ScheduleCard::ScheduleCard(AppState& app, QWidget* body, QPushButton* save, QWidget* parent)
-    : InfoCard(QStringLiteral("schedule-card"), QStringLiteral("Service schedule"), body, save,
+ScheduleCard::ScheduleCard(AppState& app, QWidget* body, QWidget* trailing, QWidget* parent)
+    : InfoCard(QStringLiteral("schedule-card"), QStringLiteral("Service schedule"), body, trailing,
                nullptr, parent),
-      app_(app), body_(body), save_(save), loading_(new QLabel(QStringLiteral("Loading…"), body)),
+      app_(app), body_(body), save_(new QPushButton(QStringLiteral("Save"), trailing)),
+      unsaved_(new QLabel(QStringLiteral("Unsaved changes"), trailing)),
+      loading_(new QLabel(QStringLiteral("Loading…"), body)), failed_(new QWidget(body)),
       next_(new QLabel(body)),
-      needsService_(new QLabel(QStringLiteral("Add at least one Service time to save."), body)) {
+      needsService_(new QLabel(QStringLiteral("Add at least one Service time to save."), body)),
+      problem_(new QLabel(body)) {
     save_->setObjectName("schedule-save");
     save_->setProperty("kind", "tonal");
+    pressOnEnter(save_);
+    unsaved_->setObjectName("schedule-unsaved");
+    unsaved_->setProperty("role", "small");
+    unsaved_->hide();
+    auto* saveLine = new QHBoxLayout(trailing);
+    saveLine->setContentsMargins(0, 0, 0, 0);
+    saveLine->setSpacing(12);
+    saveLine->addWidget(unsaved_);
+    saveLine->addWidget(save_);
+
+    failed_->setObjectName("schedule-load-failed");
+    auto* failedLine = new QHBoxLayout(failed_);
+    failedLine->setContentsMargins(0, 0, 0, 0);
+    failedLine->setSpacing(12);
+    failedLine->addWidget(new QLabel(QStringLiteral("Couldn't load the schedule."), failed_));
+    auto* reload = new QPushButton(QStringLiteral("Refresh"), failed_);
+    reload->setObjectName("schedule-reload");
+    reload->setProperty("kind", "tonal");
+    reload->setProperty("compact", true);
+    pressOnEnter(reload);
+    failedLine->addWidget(reload);
+    failedLine->addStretch(1);
+    failed_->hide();
+
     next_->setObjectName("schedule-next");
+    for (QLabel* reason : {needsService_, problem_}) {
+        reason->setWordWrap(true);
+        showAsError(reason);
+    }
     needsService_->setObjectName("schedule-needs-service");
-    needsService_->setWordWrap(true);
-    showAsError(needsService_);
+    problem_->setObjectName("schedule-problem");
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(loading_);
+    column->addWidget(failed_);
     column->addWidget(next_);
     column->addWidget(needsService_);
+    column->addWidget(problem_);
     connect(save_, &QPushButton::clicked, this, [this] { _save(); });
+    connect(reload, &QPushButton::clicked, this, [this] { _reload(); });
     connect(&app_, &AppState::changed, this, &ScheduleCard::_refresh);
     _refresh();
 }
 
 void ScheduleCard::setLoaded(std::optional<QJsonObject> document) {
-    if (!document)
+    if (saving_) {
+        if (document)
+            pending_ = std::move(document);
         return;
-    // A new object, so that the editor takes the saved values into its minute fields too.
-    loaded_ = std::make_shared<ServiceSchedule>(ServiceSchedule::fromJson(*document));
-    document_ = std::move(document);
+    }
+    if (!document) {
+        loadFailed_ = !edited_;
+        _refresh();
+        return;
+    }
+    _take(*document);
+}
+
+void ScheduleCard::_take(const QJsonObject& document) {
+    const bool keepEdits = hasUnsavedChanges();
+    stored_ = ServiceSchedule::fromJson(document);
+    document_ = document;
+    loadFailed_ = false;
+    // A new object, so that the editor takes the stored values into all of its fields.
+    if (!keepEdits)
+        edited_ = std::make_shared<ServiceSchedule>(stored_);
     _refresh();
 }
 
 QWidget* ScheduleCard::editor() const {
     return editor_;
+}
+
+bool ScheduleCard::hasUnsavedChanges() const {
+    return edited_ && (*edited_ != stored_ || (editor_ && editor_->holdsUnsavedText()));
+}
+
+QCoro::Task<bool> ScheduleCard::mayLeave() {
+    if (!hasUnsavedChanges())
+        co_return true;
+    auto* text = new QLabel(QStringLiteral("The service schedule has changes that aren't saved."));
+    text->setWordWrap(true);
+    text->setMinimumWidth(360);
+    QPointer<QDialog> dialog = questionDialog(
+        this, "schedule-leave-dialog", QStringLiteral("Quit without saving?"), text,
+        {QStringLiteral("Keep editing"), QStringLiteral("schedule-leave-stay")},
+        {QStringLiteral("Quit without saving"), QStringLiteral("schedule-leave-go")}, true);
+    const int answer = co_await showDialog(dialog);
+    co_return answer == QDialog::Accepted;
+}
+
+QCoro::Task<bool> ScheduleCard::mayLeaveAll(QPointer<QWidget> root) {
+    if (!root)
+        co_return true;
+    const QList<ScheduleCard*> cards = root->findChildren<ScheduleCard*>();
+    for (const QPointer<ScheduleCard> card : cards) {
+        if (!card)
+            continue;
+        auto asked = card->mayLeave();
+        if (!co_await std::move(asked))
+            co_return false;
+    }
+    co_return true;
 }
 
 QString ScheduleCard::_tz() const {
@@ -54,39 +136,80 @@ QString ScheduleCard::_tz() const {
 }
 
 void ScheduleCard::_refresh() {
+    if (edited_ && editor_) {
+        editor_->setSchedule(edited_, _tz());
+    } else if (edited_) {
+        editor_ = new ScheduleEditor(
+            edited_, [this] { _refresh(); }, _tz(), body_);
+        static_cast<QVBoxLayout*>(body_->layout())->insertWidget(3, editor_);
+        editor_->setTabsAfter(save_);
+        editor_->show();
+    }
     const bool demo = app_.status() && app_.status()->isDemoBoard();
-    const bool needsService = loaded_ && !demo && !hasService(*loaded_);
-    save_->setEnabled(loaded_ && !loaded_->blocks.isEmpty() && !needsService && !app_.busy());
-    setShown(loading_, !loaded_);
+    const bool needsService = edited_ && !demo && !hasService(*edited_);
+    const std::optional<QString> problem = editor_ ? editor_->problem() : std::nullopt;
+    // The card's own save counts as busy: another action ending meanwhile ends only its own.
+    save_->setEnabled(edited_ && !edited_->blocks.isEmpty() && !needsService && !problem &&
+                      !saving_ && !app_.busy());
+    const QString why = problem ? *problem : needsService ? needsService_->text() : QString();
+    if (save_->toolTip() != why)
+        save_->setToolTip(why);
+    setShown(unsaved_, hasUnsavedChanges());
+    setShown(loading_, !edited_ && !loadFailed_);
+    setShown(failed_, !edited_ && loadFailed_);
     const std::optional<QString> next = nextTimeLine(document_);
     if (next)
         setTextIfChanged(next_, *next);
     setShown(next_, next.has_value());
     setShown(needsService_, needsService);
-    if (!loaded_)
-        return;
-    if (editor_) {
-        editor_->setSchedule(loaded_, _tz());
-    } else {
-        editor_ = new ScheduleEditor(
-            loaded_, [this] { _refresh(); }, _tz(), body_);
-        static_cast<QVBoxLayout*>(body_->layout())->insertWidget(2, editor_);
-        editor_->show();
-    }
+    if (problem)
+        setTextIfChanged(problem_, *problem);
+    setShown(problem_, problem.has_value());
 }
 
 QCoro::Task<> ScheduleCard::_save() {
     const QPointer<ScheduleCard> self(this);
-    const std::shared_ptr<ServiceSchedule> schedule = loaded_;
-    if (!schedule)
+    if (!edited_ || saving_)
         co_return;
-    const bool keep = co_await confirmLongBlocks(this, *schedule);
-    if (!self || !keep)
+    saving_ = true;
+    _refresh();
+    const ServiceSchedule sent = *edited_;
+    // Blocks the service already holds, or that the operator kept, are not asked about again.
+    const bool keep = co_await confirmLongBlocks(this, sent, keptLong_ + stored_.blocks);
+    if (!self)
         co_return;
-    QJsonObject document = schedule->toJson();
-    document.insert(QStringLiteral("confirm_long"), true);
-    const std::optional<QJsonObject> saved = co_await app_.saveSchedule(document);
-    if (!self || !saved)
-        co_return;
-    setLoaded(saved);
+    std::optional<QJsonObject> saved;
+    if (keep) {
+        for (const LongBlock& each : longBlocks(sent)) {
+            if (!keptLong_.contains(each.block))
+                keptLong_.append(each.block);
+        }
+        QJsonObject document = sent.toJson();
+        document.insert(QStringLiteral("confirm_long"), true);
+        auto saving = app_.saveSchedule(document);
+        saved = co_await std::move(saving);
+        if (!self)
+            co_return;
+    }
+    saving_ = false;
+    if (saved) {
+        // Edits made while the save ran stay; the rest gives way to the schedule as stored.
+        stored_ = sent;
+        pending_.reset();
+        _take(*saved);
+    } else if (pending_) {
+        _take(*std::exchange(pending_, std::nullopt));
+    } else {
+        _refresh();
+    }
+}
+
+QCoro::Task<> ScheduleCard::_reload() {
+    const QPointer<ScheduleCard> self(this);
+    loadFailed_ = false;
+    _refresh();
+    auto fetched = app_.getSchedule();
+    std::optional<QJsonObject> document = co_await std::move(fetched);
+    if (self)
+        setLoaded(std::move(document));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/common.h"
 #include "language.h"
+#include "views/common.h"
 
 #include <QDateTime>
 #include <QTimer>

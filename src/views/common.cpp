@@ -1,8 +1,11 @@
 #include "views/common.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -12,16 +15,52 @@ void setTextIfChanged(QLabel* label, const QString& text) {
 }
 
 void setTone(QLabel* label, const char* tone) {
-    if (label->property("tone").toString() == QLatin1String(tone))
+    setStyleProperty(label, "tone", QString::fromLatin1(tone));
+}
+
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
+    if (widget->property(name) == value)
         return;
-    label->setProperty("tone", tone);
-    label->style()->unpolish(label);
-    label->style()->polish(label);
+    widget->setProperty(name, value);
+    // Rules may style what the widget holds by the widget's property.
+    QList<QWidget*> restyled{widget};
+    restyled += widget->findChildren<QWidget*>();
+    for (QWidget* each : restyled) {
+        each->style()->unpolish(each);
+        each->style()->polish(each);
+    }
 }
 
 void setShown(QWidget* widget, bool shown) {
     if (widget->isHidden() == shown)
         widget->setVisible(shown);
+}
+
+void reserveSize(QLabel* label, const QString& widest) {
+    const QFontMetrics metrics(label->font());
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+    int width = 0;
+    for (const QChar c : widest)
+        width += c.isDigit() ? digit : metrics.horizontalAdvance(c);
+    const QMargins margins = label->contentsMargins();
+    const QSize size(width + margins.left() + margins.right() + 2,
+                     metrics.height() + margins.top() + margins.bottom());
+    if (label->minimumSize() != size || label->maximumSize() != size)
+        label->setFixedSize(size);
+}
+
+ReadableColumn::ReadableColumn(int side, QWidget* parent) : QWidget(parent), side_(side) {}
+
+void ReadableColumn::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (QLayout* layout = this->layout()) {
+        const QMargins now = layout->contentsMargins();
+        const int side = std::max(side_, (width() - readableWidth) / 2);
+        if (now.left() != side || now.right() != side)
+            layout->setContentsMargins(side, now.top(), side, now.bottom());
+    }
 }
 
 TitleChip::TitleChip(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -81,6 +120,44 @@ InfoCard::InfoCard(const QString& objectName, const QString& title, QWidget* bod
 
 void InfoCard::setTitle(const QString& title) {
     setTextIfChanged(title_, title);
+}
+
+QDialog* questionDialog(QWidget* parent, const QString& id, const QString& title, QWidget* content,
+                        const DialogButton& safe, const DialogButton& action, bool safeDefault,
+                        std::function<bool()> acceptable) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(id);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(16);
+    auto* heading = new QLabel(title, dialog);
+    QFont headingFont = heading->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    column->addWidget(heading);
+    content->setParent(dialog);
+    column->addWidget(content);
+    auto* buttons = new QDialogButtonBox(dialog);
+    // The box lays its buttons out, and so styles them, as they are added: restyled here.
+    QPushButton* safeButton = buttons->addButton(safe.text, QDialogButtonBox::RejectRole);
+    safeButton->setObjectName(safe.id);
+    setStyleProperty(safeButton, "kind", QStringLiteral("text"));
+    QPushButton* go = buttons->addButton(action.text, QDialogButtonBox::AcceptRole);
+    go->setObjectName(action.id);
+    setStyleProperty(go, "emphasised", true);
+    (safeDefault ? safeButton : go)->setDefault(true);
+    if (safeDefault)
+        safeButton->setFocus();
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog,
+                     [dialog, acceptable = std::move(acceptable)] {
+                         if (!acceptable || acceptable())
+                             dialog->accept();
+                     });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    return dialog;
 }
 
 namespace {

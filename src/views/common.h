@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 // The status dot's colours: green when on, red when off.
@@ -17,8 +18,31 @@ inline const QColor off{0xD6, 0x45, 0x45};
 void setTextIfChanged(QLabel* label, const QString& text);
 // Colours a label's text by meaning ("good", "warn" or "error"); the theme holds the colours.
 void setTone(QLabel* label, const char* tone);
+// Sets a property the theme styles by, restyling the widget and what it holds only when the
+// value changes.
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
 // Shows or hides only when that changes.
 void setShown(QWidget* widget, bool shown);
+// Gives a label a fixed size that fits `widest`, with every digit counted as the widest one,
+// so a text that ticks (a countdown) never moves what is around it nor lays the page out again.
+void reserveSize(QLabel* label, const QString& widest);
+
+// The width of the readable column the operator screens keep their content in.
+constexpr int readableWidth = 820;
+
+// A widget whose content keeps to the readable column, centred, however wide it gets: its
+// layout's side margins grow beyond `side`.
+class ReadableColumn : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReadableColumn(int side, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int side_;
+};
 
 // A short text inside a rounded outline in the theme's tertiary colour.
 class TitleChip : public QLabel {
@@ -60,6 +84,20 @@ private:
     QWidget* body_;
     QWidget* trailing_;
 };
+
+// One button of a question dialog: its caption and identifier.
+struct DialogButton {
+    QString text;
+    QString id;
+};
+// A question in the look of the app's dialogs: a heading, the content, then the safe button
+// (a text button that rejects) and the action (the emphasised one, property emphasised=true,
+// that accepts). With `safeDefault` Enter answers with the safe button and it has the focus;
+// otherwise Enter takes the action. `acceptable`, when given, is asked before the action
+// closes the dialog, which stays open on a no.
+QDialog* questionDialog(QWidget* parent, const QString& id, const QString& title, QWidget* content,
+                        const DialogButton& safe, const DialogButton& action, bool safeDefault,
+                        std::function<bool()> acceptable = {});
 
 // Opens a dialog window-modally and yields its result when it closes. Tests answer it by
 // finding it by its identifier among the top-level widgets.

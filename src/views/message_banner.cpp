@@ -2,20 +2,38 @@
 
 #include "views/common.h"
 
+#include <QAbstractScrollArea>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-MessageBanner::MessageBanner(QWidget* parent) : QFrame(parent) {
+namespace {
+constexpr int inset = 20; // from the page's sides, as its cards
+constexpr int drop = 8;   // below the page's top edge
+} // namespace
+
+MessageBanner::MessageBanner(QAbstractScrollArea* over) : QFrame(over), page_(over->viewport()) {
     setObjectName("banner-strip");
+    setProperty("overlay", true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
     text_ = new QLabel(this);
     text_->setObjectName("banner");
     text_->setWordWrap(true);
-    column->addWidget(text_);
+    row->addWidget(text_, 1);
+    more_ = new QPushButton(this);
+    more_->setObjectName("banner-more");
+    more_->setProperty("kind", "link");
+    more_->setCursor(Qt::PointingHandCursor);
+    connect(more_, &QPushButton::clicked, this, &MessageBanner::_toggleDetails);
+    row->addWidget(more_, 0, Qt::AlignTop);
+    column->addLayout(row);
     details_ = new QLabel(this);
     details_->setObjectName("banner-details");
     details_->setWordWrap(true);
@@ -26,16 +44,25 @@ MessageBanner::MessageBanner(QWidget* parent) : QFrame(parent) {
     details_->setFont(mono);
     details_->hide();
     column->addWidget(details_);
+    hide();
+    page_->installEventFilter(this); // it resizes with the page's scroll bar too
 }
 
 void MessageBanner::present(const std::optional<QString>& message,
                             const std::optional<QString>& details) {
+    const bool changed = message_ != message.value_or(QString()) || detailText_ != details ||
+                         isHidden() == message.has_value();
+    if (!changed)
+        return;
     message_ = message.value_or(QString());
     detailText_ = details;
     setTextIfChanged(text_, message_);
     setCursor(details ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setShown(more_, details.has_value());
     _showDetails();
     setShown(this, message.has_value());
+    if (message)
+        raise();
 }
 
 void MessageBanner::_showDetails() {
@@ -43,6 +70,21 @@ void MessageBanner::_showDetails() {
     if (open)
         setTextIfChanged(details_, *detailText_);
     setShown(details_, open);
+    const QString caption = open ? QStringLiteral("Hide details") : QStringLiteral("Show details");
+    if (more_->text() != caption)
+        more_->setText(caption);
+    _place();
+}
+
+void MessageBanner::_place() {
+    if (!page_)
+        return;
+    const QRect page = page_->geometry();
+    const int width = std::max(0, std::min(page.width() - 2 * inset, readableWidth));
+    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+    const QRect place(page.x() + (page.width() - width) / 2, page.y() + drop, width, height);
+    if (geometry() != place)
+        setGeometry(place);
 }
 
 void MessageBanner::mousePressEvent(QMouseEvent* event) {
@@ -52,9 +94,11 @@ void MessageBanner::mousePressEvent(QMouseEvent* event) {
 }
 
 bool MessageBanner::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == details_ && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        !details_->hasSelectedText())
+    if (watched == page_ && event->type() == QEvent::Resize)
+        _place();
+    else if (watched == details_ && event->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+             !details_->hasSelectedText())
         _toggleDetails();
     return QFrame::eventFilter(watched, event);
 }

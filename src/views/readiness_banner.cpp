@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -20,12 +22,6 @@ QFont titleFont(QFont font) {
     font.setPointSizeF(font.pointSizeF() * 1.15);
     font.setWeight(QFont::DemiBold);
     return font;
-}
-
-QLabel* icon(const QString& glyph, QWidget* parent) {
-    auto* label = new QLabel(glyph, parent);
-    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return label;
 }
 
 QLabel* wrapping(QWidget* parent) {
@@ -72,6 +68,19 @@ QPushButton* button(const QString& id, const QString& caption, QWidget* parent) 
     return made;
 }
 
+// A fix whose link this computer cannot open shows its steps instead.
+bool showsStepsInstead(const LinkCheck& opens, const ReadinessReason& reason) {
+    const std::optional<QString> link = reason.fix().url();
+    return opens && link && !link->isEmpty() && !opens(*link);
+}
+
+// Shows a reason's steps; yields whether "Check again" closed them while `owner` still exists.
+QCoro::Task<bool> showSteps(QPointer<QWidget> owner, ReadinessReason reason, bool offerCheck) {
+    auto shown = showDialog(new ReadinessStepsDialog(reason, offerCheck, owner));
+    const int answer = co_await std::move(shown);
+    co_return owner&& answer == QDialog::Accepted;
+}
+
 // Keeps one row per reason, reusing the rows already shown so an unchanged poll changes nothing.
 template <class Row, class Make>
 void syncRows(QList<Row*>& rows, QVBoxLayout* layout, const QList<ReadinessReason>& reasons,
@@ -92,16 +101,67 @@ void syncRows(QList<Row*>& rows, QVBoxLayout* layout, const QList<ReadinessReaso
 }
 } // namespace
 
+ReadinessIcon::ReadinessIcon(Kind kind, const QLabel* text, QWidget* parent)
+    : QLabel(parent), kind_(kind), text_(text) {
+    static const char* const names[] = {"icon-warning", "icon-info", "icon-checking",
+                                        "icon-listening"};
+    setObjectName(QString::fromLatin1(names[int(kind)]));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ReadinessIcon::sizeHint() const {
+    const int line = QFontMetrics(text_ ? text_->font() : font()).height();
+    return {line, line};
+}
+
+void ReadinessIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width(), height());
+    // Drawn in a 24-unit square, centred.
+    painter.translate((width() - side) / 2, (height() - side) / 2);
+    painter.scale(side / 24, side / 24);
+    const QColor ink = palette().color(QPalette::WindowText);
+    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    switch (kind_) {
+    case Kind::warning:
+        painter.drawPolygon(QPolygonF({{12, 3}, {22, 20.5}, {2, 20.5}}));
+        painter.drawLine(QPointF(12, 9.5), QPointF(12, 14));
+        painter.drawPoint(QPointF(12, 17.3));
+        break;
+    case Kind::info:
+        painter.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        painter.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+        painter.drawPoint(QPointF(12, 7.7));
+        break;
+    case Kind::checking:
+        painter.drawLine(QPointF(6, 3), QPointF(18, 3));
+        painter.drawLine(QPointF(6, 21), QPointF(18, 21));
+        painter.drawPolyline(QPolygonF({{7, 3}, {7, 6.5}, {12, 12}, {17, 17.5}, {17, 21}}));
+        painter.drawPolyline(QPolygonF({{17, 3}, {17, 6.5}, {12, 12}, {7, 17.5}, {7, 21}}));
+        break;
+    case Kind::listening: {
+        const double heights[] = {5, 11, 16, 9, 5};
+        for (int i = 0; i < 5; ++i) {
+            const double x = 4 + 4 * i;
+            painter.drawLine(QPointF(x, 12 - heights[i] / 2), QPointF(x, 12 + heights[i] / 2));
+        }
+        break;
+    }
+    }
+}
+
 ReadinessChecking::ReadinessChecking(const Readiness& readiness, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("readiness-checking"));
     paintPanel(this, "quiet");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
-    row->addWidget(icon(QStringLiteral("◷"), this)); // common desktop fonts have no hourglass
     auto* text = new QLabel(QStringLiteral("Checking…"), this);
     text->setObjectName(QStringLiteral("readiness-checking-text"));
     text->setFont(titleFont(text->font()));
+    row->addWidget(new ReadinessIcon(ReadinessIcon::Kind::checking, text, this));
     row->addWidget(text, 1);
     setReadiness(readiness);
 }
@@ -141,9 +201,10 @@ ReadinessBanner::ReadinessBanner(const Readiness& readiness, ReasonCallback onFi
     column->setSpacing(10);
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(icon(QStringLiteral("⚠"), this));
     headline_->setObjectName(QStringLiteral("readiness-headline"));
     headline_->setFont(titleFont(headline_->font()));
+    top->addWidget(new ReadinessIcon(ReadinessIcon::Kind::warning, headline_, this), 0,
+                   Qt::AlignTop); // beside the first line of a long headline
     top->addWidget(headline_, 1);
     column->addLayout(top);
     rowsLayout_->setSpacing(8);
@@ -165,17 +226,15 @@ void ReadinessBanner::_press(const ReadinessReason& reason) {
     const QString action = reason.fix().action();
     if (action == QLatin1String("choose_board"))
         _chooseBoard(reason);
-    else if (action == QLatin1String("steps"))
+    else if (action == QLatin1String("steps") || showsStepsInstead(opens_, reason))
         _showSteps(reason);
     else if (onFix_)
         onFix_(reason);
 }
 
 QCoro::Task<> ReadinessBanner::_showSteps(ReadinessReason reason) {
-    QPointer<ReadinessBanner> self(this);
-    auto shown = showDialog(new ReadinessStepsDialog(reason, this));
-    const int answer = co_await std::move(shown);
-    if (self && answer == QDialog::Accepted && onFix_)
+    auto shown = showSteps(this, reason, true);
+    if (co_await std::move(shown) && onFix_)
         onFix_(reason);
 }
 
@@ -193,10 +252,11 @@ ReadinessNoticePanel::ReadinessNoticePanel(QWidget* parent)
     : QFrame(parent), text_(wrapping(this)), open_(new QPushButton(this)),
       dismiss_(new QToolButton(this)) {
     paintPanel(this, "notice");
+    text_->setObjectName(QStringLiteral("notice-text"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 10, 10);
     row->setSpacing(10);
-    row->addWidget(icon(QStringLiteral("ℹ"), this));
+    row->addWidget(new ReadinessIcon(ReadinessIcon::Kind::info, text_, this));
     row->addWidget(text_, 1);
     open_->setProperty("compact", true);
     open_->setProperty("kind", "tonal");
@@ -236,10 +296,7 @@ void ReadinessNotices::setReadiness(const Readiness& readiness) {
     setShown(this, !notices.isEmpty());
     syncRows(panels_, panelsLayout_, notices, [this] {
         auto* panel = new ReadinessNoticePanel(this);
-        connect(panel, &ReadinessNoticePanel::openPressed, this, [this](const ReadinessReason& r) {
-            if (onOpen_)
-                onOpen_(r);
-        });
+        connect(panel, &ReadinessNoticePanel::openPressed, this, &ReadinessNotices::_open);
         connect(panel, &ReadinessNoticePanel::dismissPressed, this,
                 [this](const ReadinessReason& r) {
                     if (onDismiss_)
@@ -249,17 +306,29 @@ void ReadinessNotices::setReadiness(const Readiness& readiness) {
     });
 }
 
+void ReadinessNotices::_open(const ReadinessReason& reason) {
+    if (showsStepsInstead(opens_, reason))
+        _showSteps(reason); // and the notice stays
+    else if (onOpen_)
+        onOpen_(reason);
+}
+
+QCoro::Task<> ReadinessNotices::_showSteps(ReadinessReason reason) {
+    auto shown = showSteps(this, reason, false);
+    co_await std::move(shown);
+}
+
 ReadinessListening::ReadinessListening(const Readiness& readiness, QWidget* parent)
     : QWidget(parent), text_(wrapping(this)) {
     setObjectName(QStringLiteral("readiness-listening"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(icon(QStringLiteral("∿"), this));
     text_->setObjectName(QStringLiteral("readiness-listening-text"));
     QFont small = text_->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     text_->setFont(small);
+    row->addWidget(new ReadinessIcon(ReadinessIcon::Kind::listening, text_, this));
     row->addWidget(text_, 1);
     setReadiness(readiness);
 }
@@ -270,7 +339,8 @@ void ReadinessListening::setReadiness(const Readiness& readiness) {
     setTextIfChanged(text_, line.value_or(QString()));
 }
 
-ReadinessStepsDialog::ReadinessStepsDialog(const ReadinessReason& reason, QWidget* parent)
+ReadinessStepsDialog::ReadinessStepsDialog(const ReadinessReason& reason, bool offerCheck,
+                                           QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("steps-%1").arg(reason.code()));
     QVBoxLayout* column = dialogFrame(this, reason.fix().label());
@@ -285,14 +355,18 @@ ReadinessStepsDialog::ReadinessStepsDialog(const ReadinessReason& reason, QWidge
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPushButton* close = button(QStringLiteral("steps-close"), QStringLiteral("Close"), this);
-    QPushButton* again =
-        button(QStringLiteral("steps-check-again"), QStringLiteral("Check again"), this);
-    again->setDefault(true);
     buttons->addWidget(close);
-    buttons->addWidget(again);
-    column->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(again, &QPushButton::clicked, this, &QDialog::accept);
+    if (offerCheck) {
+        QPushButton* again =
+            button(QStringLiteral("steps-check-again"), QStringLiteral("Check again"), this);
+        again->setDefault(true);
+        buttons->addWidget(again);
+        connect(again, &QPushButton::clicked, this, &QDialog::accept);
+    } else {
+        close->setDefault(true);
+    }
+    column->addLayout(buttons);
 }
 
 ChooseBoardDialog::ChooseBoardDialog(const QString& title, const QList<BoardChoice>& choices,

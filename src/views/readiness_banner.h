@@ -4,11 +4,12 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -18,6 +19,26 @@ class QVBoxLayout;
 
 using ReasonCallback = std::function<void(const ReadinessReason&)>;
 using BoardCallback = std::function<void(const QString& console)>;
+// Whether this computer can open a fix's link; where it cannot, its steps show instead.
+using LinkCheck = std::function<bool(const QString& link)>;
+
+// A glyph of the readiness views drawn as an icon one line of `text` high, in the text colour
+// the theme gives labels where it sits.
+class ReadinessIcon : public QLabel {
+    Q_OBJECT
+public:
+    enum class Kind { warning, info, checking, listening };
+    ReadinessIcon(Kind kind, const QLabel* text, QWidget* parent);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Kind kind_;
+    QPointer<const QLabel> text_;
+};
 
 // "Checking…" while the service runs a check.
 class ReadinessChecking : public QFrame {
@@ -51,6 +72,7 @@ public:
     ReadinessBanner(const Readiness& readiness, ReasonCallback onFix, BoardCallback onChooseBoard,
                     QWidget* parent = nullptr);
     void setReadiness(const Readiness& readiness);
+    void setLinkCheck(LinkCheck opens) { opens_ = std::move(opens); }
 
 private:
     void _press(const ReadinessReason& reason);
@@ -59,6 +81,7 @@ private:
 
     ReasonCallback onFix_;
     BoardCallback onChooseBoard_;
+    LinkCheck opens_;
     QLabel* headline_;
     QVBoxLayout* rowsLayout_;
     QList<ReadinessReasonRow*> rows_;
@@ -90,10 +113,15 @@ public:
     ReadinessNotices(const Readiness& readiness, ReasonCallback onOpen, ReasonCallback onDismiss,
                      QWidget* parent = nullptr);
     void setReadiness(const Readiness& readiness);
+    void setLinkCheck(LinkCheck opens) { opens_ = std::move(opens); }
 
 private:
+    void _open(const ReadinessReason& reason);
+    QCoro::Task<> _showSteps(ReadinessReason reason);
+
     ReasonCallback onOpen_;
     ReasonCallback onDismiss_;
+    LinkCheck opens_;
     QVBoxLayout* panelsLayout_;
     QList<ReadinessNoticePanel*> panels_;
 };
@@ -109,11 +137,12 @@ private:
     QLabel* text_;
 };
 
-// The numbered steps of a fix; accepted by "Check again".
+// The numbered steps of a fix; accepted by "Check again", which a notice's steps lack.
 class ReadinessStepsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ReadinessStepsDialog(const ReadinessReason& reason, QWidget* parent = nullptr);
+    explicit ReadinessStepsDialog(const ReadinessReason& reason, bool offerCheck = true,
+                                  QWidget* parent = nullptr);
 };
 
 // The boards a fix offers; finishes with the chosen board's place in `choices` plus one, or

@@ -4,14 +4,16 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,7 +21,8 @@ namespace {
 
 const QString timeHint = QStringLiteral("e.g. 9:30 AM");
 
-// Children laid out left to right, wrapping onto further lines when the width runs out.
+// Children laid out left to right, each centred on its line, wrapping onto further lines when
+// the width runs out.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent, int spacing) : QLayout(parent), spacing_(spacing) {
@@ -53,24 +56,36 @@ public:
 private:
     // The height the items take at the rect's width; places them when asked to.
     int arrange(const QRect& rect, bool place) const {
-        int x = rect.x();
         int y = rect.y();
-        int lineHeight = 0;
+        QList<QLayoutItem*> line;
+        int lineWidth = 0;
+        auto endLine = [&] {
+            int height = 0;
+            for (const QLayoutItem* item : line)
+                height = std::max(height, item->sizeHint().height());
+            int x = rect.x();
+            for (QLayoutItem* item : line) {
+                const QSize hint = item->sizeHint();
+                if (place)
+                    item->setGeometry(QRect(QPoint(x, y + (height - hint.height()) / 2), hint));
+                x += hint.width() + spacing_;
+            }
+            y += height + spacing_;
+            line.clear();
+            lineWidth = 0;
+        };
         for (QLayoutItem* item : items_) {
             if (item->isEmpty())
                 continue;
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += lineHeight + spacing_;
-                lineHeight = 0;
-            }
-            if (place)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + spacing_;
-            lineHeight = std::max(lineHeight, hint.height());
+            const int width = item->sizeHint().width();
+            if (!line.isEmpty() && lineWidth + spacing_ + width > rect.width())
+                endLine();
+            lineWidth += (line.isEmpty() ? 0 : spacing_) + width;
+            line.append(item);
         }
-        return y + lineHeight - rect.y();
+        if (!line.isEmpty())
+            endLine();
+        return std::max(0, y - spacing_ - rect.y());
     }
 
     QList<QLayoutItem*> items_;
@@ -97,20 +112,23 @@ QIcon glyphIcon(Glyph glyph, const QWidget* widget) {
     return QIcon(pixmap);
 }
 
+// A flat text button whose icon starts where the chips above it start.
 QPushButton* textButton(const QString& text, const QString& id, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(id);
     button->setProperty("kind", "text");
     button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding-left: 0px; }"));
+    pressOnEnter(button);
     return button;
 }
 
-QPushButton* addChip(const QString& text, const QString& id, QWidget* parent) {
-    auto* chip = new QPushButton(text, parent);
-    chip->setObjectName(id);
-    chip->setProperty("chip", true);
-    chip->setIcon(glyphIcon(Glyph::add, chip));
-    return chip;
+QPushButton* chip(const QString& text, const QString& id, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(id);
+    button->setProperty("chip", true);
+    pressOnEnter(button);
+    return button;
 }
 
 QLabel* smallLabel(const QString& text, QWidget* parent) {
@@ -121,143 +139,357 @@ QLabel* smallLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+QLabel* errorLine(const QString& text, const QString& id, QWidget* parent) {
+    QLabel* line = smallLabel(text, parent);
+    line->setObjectName(id);
+    showAsError(line);
+    line->hide();
+    return line;
+}
+
+// Marks a field for the theme's error look.
+void markInvalid(QLineEdit* field, bool invalid) {
+    if (field->property("error").toBool() == invalid)
+        return;
+    field->setProperty("error", invalid);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+
+// Also true while the window is in the background with the field as its focus.
+bool focused(const QWidget* field) {
+    return field->hasFocus() || field->window()->focusWidget() == field;
+}
+
+void setTextIfDiffers(QLineEdit* field, const QString& text) {
+    if (field->text() != text)
+        field->setText(text);
+}
+
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+            combo->showPopup();
+            return true;
+        }
+        return false;
+    }
+};
+
+// A wheel turned over a drop-down without focus scrolls the page rather than choosing for the
+// block under the pointer.
+class WheelPassesBy : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus())
+            return false;
+        event->ignore(); // on to the page
+        return true;
+    }
+};
+
+// A row's error lines, each under the control it is about; no height while none shows.
+class NoteStrip : public QWidget {
+public:
+    explicit NoteStrip(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        hide();
+    }
+    QLabel* note(const QString& text, QWidget* anchor) {
+        QLabel* line = errorLine(text, QString(), this);
+        notes_.append({line, anchor});
+        anchor->installEventFilter(this);
+        return line;
+    }
+    void setNoteShown(QLabel* line, bool shown) {
+        setShown(line, shown);
+        const bool any = std::any_of(notes_.begin(), notes_.end(),
+                                     [](const Note& note) { return !note.line->isHidden(); });
+        updateGeometry();
+        setShown(this, any);
+        _place();
+    }
+    QSize sizeHint() const override {
+        int height = 0;
+        for (const Note& note : notes_)
+            height = std::max(height, note.line->sizeHint().height());
+        return {0, height};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            _place();
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent*) override { _place(); }
+
+private:
+    struct Note {
+        QLabel* line;
+        QWidget* anchor;
+    };
+    void _place() {
+        const int origin = mapTo(window(), QPoint()).x();
+        for (const Note& note : notes_) {
+            note.line->move(note.anchor->mapTo(window(), QPoint()).x() - origin, 0);
+            note.line->resize(note.line->sizeHint());
+        }
+    }
+    QList<Note> notes_;
+};
+
+// One start or end time: typed freely, passed on as soon as it reads as a time, rewritten as
+// a clock text when left while it reads. What does not read stays as typed, with its hint, and
+// the block gets back the time it had before this edit, not whatever the last key made of it.
+class TimeField : public QLineEdit {
+public:
+    // onTime gets the block's time after each edit.
+    TimeField(NoteStrip* notes, std::function<void(const QString&)> onTime, QWidget* parent)
+        : QLineEdit(parent), notes_(notes), onTime_(std::move(onTime)),
+          error_(notes->note(timeHint, this)) {
+        setPlaceholderText(QStringLiteral("9:30 AM"));
+        setInputMethodHints(Qt::ImhTime | Qt::ImhPreferNumbers);
+        setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("12:30 PM")) + 24);
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+            const std::optional<QString> time = parseTypedTime(text);
+            _setInvalid(!time);
+            onTime_(time.value_or(kept_));
+        });
+    }
+
+    void setId(const QString& id) {
+        setObjectName(id);
+        error_->setObjectName(id + QStringLiteral("-error"));
+    }
+    // What was typed, while it does not read as a time.
+    std::optional<QString> invalidText() const {
+        return invalid_ ? std::optional(text()) : std::nullopt;
+    }
+
+    // The block's time as the host shows it now. Only a reset replaces what the operator
+    // typed, and even then not in a focused field that already reads as that time.
+    void showValue(const QString& value, bool reset) {
+        value_ = value;
+        if (reset ? focused(this) && parseTypedTime(text()) == value : focused(this) || invalid_)
+            return;
+        _settle();
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        // Another window or a menu coming up is not leaving the field.
+        if (event->reason() != Qt::ActiveWindowFocusReason &&
+            event->reason() != Qt::PopupFocusReason)
+            _tidy();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            _tidy();
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    void _tidy() {
+        if (!invalid_)
+            _settle();
+    }
+    // Shows the block's time as a clock text; an edit that does not read goes back to it.
+    void _settle() {
+        kept_ = value_;
+        setTextIfDiffers(this, clockLabel(value_));
+        _setInvalid(false);
+    }
+    void _setInvalid(bool invalid) {
+        if (invalid_ == invalid)
+            return;
+        invalid_ = invalid;
+        markInvalid(this, invalid);
+        notes_->setNoteShown(error_, invalid);
+    }
+
+    NoteStrip* notes_;
+    std::function<void(const QString&)> onTime_;
+    QLabel* error_;
+    QString value_;
+    QString kept_;
+    bool invalid_ = false;
+};
+
 } // namespace
 
 void showAsError(QLabel* label) {
     setTone(label, "error");
 }
 
-namespace {
+void pressOnEnter(QWidget* control) {
+    control->installEventFilter(new EnterPresses(control));
+}
 
-// One start or end time: typed freely, passed on as soon as it reads as a time, rewritten as
-// a clock text when left, and put back by the host when it shows another value unfocused.
-class TimeField : public QWidget {
+// "Minutes early" or "Minutes after": a whole number from 0 to 240, or the text as typed with
+// a line saying what it takes while the schedule keeps the minutes it had before the edit.
+class MinuteField : public QWidget {
 public:
-    TimeField(const QString& id, std::function<void(const QString&)> onTime, QWidget* parent)
-        : QWidget(parent), onTime_(std::move(onTime)), input_(new QLineEdit(this)),
-          error_(smallLabel(timeHint, this)) {
+    // onMinutes gets the schedule's minutes after each edit.
+    MinuteField(const QString& caption, const QString& id, std::function<void(int)> onMinutes,
+                QWidget* parent)
+        : QWidget(parent), caption_(caption), input_(new QLineEdit(this)),
+          error_(
+              errorLine(QStringLiteral("Enter 0 to %1 minutes").arg(ScheduleEditor::maxRollMinutes),
+                        id + QStringLiteral("-error"), this)) {
         input_->setObjectName(id);
-        input_->setPlaceholderText(QStringLiteral("9:30 AM"));
-        input_->setInputMethodHints(Qt::ImhTime | Qt::ImhPreferNumbers);
-        input_->setFixedWidth(input_->fontMetrics().horizontalAdvance(QStringLiteral("12:30 PM")) +
-                              24);
-        input_->installEventFilter(this);
-        error_->setObjectName(id + QStringLiteral("-error"));
-        showAsError(error_);
-        error_->hide();
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
-        column->addWidget(input_);
-        column->addWidget(error_);
-        connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
-            const std::optional<QString> time = parseTypedTime(text);
-            _setError(!time);
-            if (time)
-                onTime_(*time);
+        input_->setInputMethodHints(Qt::ImhDigitsOnly);
+        input_->setFixedWidth(input_->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 24);
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(input_);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(2);
+        box->addWidget(label);
+        box->addWidget(input_, 0, Qt::AlignLeft);
+        box->addWidget(error_);
+        box->addStretch(1);
+        // The hint's width is kept from the start, so the field beside does not move.
+        setMinimumWidth(std::max(label->sizeHint().width(), error_->sizeHint().width()));
+        connect(input_, &QLineEdit::textEdited, this, [this, onMinutes = std::move(onMinutes)] {
+            const std::optional<int> typed = minutes();
+            _showInvalid(!typed);
+            onMinutes(typed.value_or(kept_));
+        });
+        connect(input_, &QLineEdit::editingFinished, this, [this] {
+            if (const std::optional<int> typed = minutes())
+                kept_ = *typed;
         });
     }
 
+    const QString& caption() const { return caption_; }
     QLineEdit* input() const { return input_; }
-
-    // The block's time as the host shows it now.
-    void showValue(const QString& value) {
-        const bool first = !value_;
-        value_ = value;
-        if (first) {
-            input_->setText(clockLabel(value));
-        } else if (!_focused() && parseTypedTime(input_->text()) != value) {
-            input_->setText(clockLabel(value));
-            _setError(false);
-        }
+    bool invalid() const { return !error_->isHidden(); }
+    std::optional<int> minutes() const {
+        bool whole = false;
+        const int value = input_->text().trimmed().toInt(&whole);
+        if (!whole || value < 0 || value > ScheduleEditor::maxRollMinutes)
+            return std::nullopt;
+        return value;
     }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == input_ && event->type() == QEvent::FocusOut && !invalid_ && value_)
-            input_->setText(clockLabel(*value_));
-        return QWidget::eventFilter(watched, event);
+    // Another schedule's value, unless the field being typed in already says it.
+    void reset(int value) {
+        kept_ = value;
+        if (focused(input_) && minutes() == value)
+            return;
+        setTextIfDiffers(input_, QString::number(value));
+        _showInvalid(false);
     }
 
 private:
-    // Also true while the window is in the background with the field as its focus.
-    bool _focused() const {
-        return input_->hasFocus() || input_->window()->focusWidget() == input_;
-    }
-    void _setError(bool invalid) {
-        invalid_ = invalid;
+    void _showInvalid(bool invalid) {
+        markInvalid(input_, invalid);
         setShown(error_, invalid);
-        input_->setProperty("error", invalid);
     }
 
-    std::function<void(const QString&)> onTime_;
-    std::optional<QString> value_;
-    bool invalid_ = false;
+    QString caption_;
     QLineEdit* input_;
     QLabel* error_;
+    int kept_ = 0;
 };
 
-} // namespace
-
-// One block: day chips, start and end, its kind and a remove button, in one wrapping line.
+// One block: day chips, start and end, its kind and a remove button, in one wrapping line, with
+// the time fields' hints below them and a note when the block is listed twice.
 class ScheduleRow : public QWidget {
 public:
-    using Edit = std::function<void(const std::function<void(ScheduleBlock&)>&)>;
+    using Edit = std::function<void(ScheduleRow*, const std::function<void(ScheduleBlock&)>&)>;
 
-    ScheduleRow(int index, Edit edit, std::function<void()> remove, QWidget* parent)
+    ScheduleRow(Edit edit, std::function<void(ScheduleRow*)> remove, QWidget* parent)
         : QWidget(parent), edit_(std::move(edit)) {
-        const QString id = QStringLiteral("sched-row-%1").arg(index);
-        setObjectName(id);
-        auto* line = new FlowLayout(this, 6);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto* lineWidget = new QWidget(this);
+        auto* line = new FlowLayout(lineWidget, 6);
+        auto* notes = new NoteStrip(this);
         for (const QString& code : dayCodes()) {
-            auto* chip = new QPushButton(dayName(code), this);
-            chip->setObjectName(id + QLatin1Char('-') + code);
-            chip->setProperty("chip", true);
-            chip->setCheckable(true);
-            connect(chip, &QPushButton::clicked, this, [this, chip, code] {
-                chip->setChecked(true); // a second click keeps the day chosen
-                edit_([&](ScheduleBlock& block) { block.day = code; });
+            QPushButton* day = chip(dayName(code), QString(), lineWidget);
+            day->setCheckable(true);
+            connect(day, &QPushButton::clicked, this, [this, day, code] {
+                day->setChecked(true); // a second click keeps the day chosen
+                edit_(this, [&](ScheduleBlock& block) { block.day = code; });
             });
-            days_.append(chip);
-            line->addWidget(chip);
+            days_.append(day);
+            line->addWidget(day);
         }
-        start_ = new TimeField(
-            id + QStringLiteral("-start"),
-            [this](const QString& time) {
-                edit_([&](ScheduleBlock& block) { block.start = time; });
-            },
-            this);
-        end_ = new TimeField(
-            id + QStringLiteral("-end"),
-            [this](const QString& time) { edit_([&](ScheduleBlock& block) { block.end = time; }); },
-            this);
+        auto timeField = [&](QString ScheduleBlock::*member) {
+            return new TimeField(
+                notes,
+                [this, member](const QString& time) {
+                    edit_(this, [&](ScheduleBlock& block) { block.*member = time; });
+                },
+                lineWidget);
+        };
+        start_ = timeField(&ScheduleBlock::start);
+        end_ = timeField(&ScheduleBlock::end);
         line->addWidget(start_);
-        // Level with the fields rather than with their error lines below.
-        auto* to = new QLabel(QStringLiteral("to"), this);
-        to->setFixedHeight(start_->input()->sizeHint().height());
-        line->addWidget(to);
+        line->addWidget(new QLabel(QStringLiteral("to"), lineWidget));
         line->addWidget(end_);
-        kind_ = new QComboBox(this);
-        kind_->setObjectName(id + QStringLiteral("-type"));
+        kind_ = new QComboBox(lineWidget);
+        kind_->setFocusPolicy(Qt::StrongFocus);
+        kind_->installEventFilter(new WheelPassesBy(kind_));
+        pressOnEnter(kind_);
         connect(kind_, &QComboBox::activated, this, [this](int chosen) {
             const QString label = kind_->itemText(chosen);
-            edit_([&](ScheduleBlock& block) { block.label = label; });
+            edit_(this, [&](ScheduleBlock& block) { block.label = label; });
         });
         line->addWidget(kind_);
-        auto* removeButton = new QToolButton(this);
-        removeButton->setObjectName(QStringLiteral("sched-remove-%1").arg(index));
-        removeButton->setToolTip(QStringLiteral("Remove this time"));
-        removeButton->setIcon(glyphIcon(Glyph::close, removeButton));
-        removeButton->setAutoRaise(true);
-        connect(removeButton, &QToolButton::clicked, this, std::move(remove));
-        line->addWidget(removeButton);
+        remove_ = new QToolButton(lineWidget);
+        remove_->setToolTip(QStringLiteral("Remove this time"));
+        remove_->setIcon(glyphIcon(Glyph::close, remove_));
+        remove_->setAutoRaise(true);
+        pressOnEnter(remove_);
+        connect(remove_, &QToolButton::clicked, this,
+                [this, remove = std::move(remove)] { remove(this); });
+        line->addWidget(remove_);
+        duplicate_ =
+            errorLine(QStringLiteral("Listed twice — change or remove one."), QString(), this);
+        column->addWidget(lineWidget);
+        column->addWidget(notes);
+        column->addWidget(duplicate_);
     }
 
-    void showBlock(const ScheduleBlock& block) {
+    // Names the row and its controls after its place in the list.
+    void setIndex(int index) {
+        const QString id = QStringLiteral("sched-row-%1").arg(index);
+        setObjectName(id);
+        for (int i = 0; i < days_.size(); ++i)
+            days_[i]->setObjectName(id + QLatin1Char('-') + dayCodes().at(i));
+        start_->setId(id + QStringLiteral("-start"));
+        end_->setId(id + QStringLiteral("-end"));
+        kind_->setObjectName(id + QStringLiteral("-type"));
+        remove_->setObjectName(QStringLiteral("sched-remove-%1").arg(index));
+        duplicate_->setObjectName(id + QStringLiteral("-duplicate"));
+    }
+
+    void showBlock(const ScheduleBlock& block, bool duplicate, bool reset) {
         for (int i = 0; i < days_.size(); ++i)
             days_[i]->setChecked(dayCodes().at(i) == block.day);
-        start_->showValue(block.start);
-        end_->showValue(block.end);
+        start_->showValue(block.start, reset);
+        end_->showValue(block.end, reset);
         QStringList kinds = blockKinds();
         if (!kinds.contains(block.label))
             kinds.append(block.label);
@@ -270,6 +502,19 @@ public:
             kind_->addItems(kinds);
         }
         kind_->setCurrentIndex(int(kinds.indexOf(block.label)));
+        setShown(duplicate_, duplicate);
+    }
+
+    std::optional<QString> invalidText() const {
+        const std::optional<QString> start = start_->invalidText();
+        return start ? start : end_->invalidText();
+    }
+
+    // The row's controls in the order Tab visits them.
+    QList<QWidget*> tabStops() const {
+        QList<QWidget*> stops(days_.begin(), days_.end());
+        stops << start_ << end_ << kind_ << remove_;
+        return stops;
     }
 
 private:
@@ -278,6 +523,8 @@ private:
     TimeField* start_;
     TimeField* end_;
     QComboBox* kind_;
+    QToolButton* remove_;
+    QLabel* duplicate_;
 };
 
 ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
@@ -289,12 +536,15 @@ ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
 
     auto* presets = new QHBoxLayout;
     presets->setSpacing(8);
-    auto* sunday = addChip(QStringLiteral("Sunday morning"), "sched-preset-sunday", this);
-    auto* midweek = addChip(QStringLiteral("Midweek rehearsal"), "sched-preset-midweek", this);
-    connect(sunday, &QPushButton::clicked, this, [this] { _add(sundayMorning()); });
-    connect(midweek, &QPushButton::clicked, this, [this] { _add(midweekRehearsal()); });
-    presets->addWidget(sunday);
-    presets->addWidget(midweek);
+    auto preset = [&](const QString& text, const QString& id, ScheduleBlock (*block)()) {
+        QPushButton* button = chip(text, id, this);
+        button->setIcon(glyphIcon(Glyph::add, button));
+        connect(button, &QPushButton::clicked, this, [this, block] { _add(block()); });
+        presets->addWidget(button);
+        presets_.append(button);
+    };
+    preset(QStringLiteral("Sunday morning"), "sched-preset-sunday", &sundayMorning);
+    preset(QStringLiteral("Midweek rehearsal"), "sched-preset-midweek", &midweekRehearsal);
     presets->addStretch(1);
     column->addLayout(presets);
 
@@ -311,49 +561,58 @@ ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
     add_ = textButton(QStringLiteral("Add a time"), "sched-add", this);
     add_->setIcon(glyphIcon(Glyph::add, add_));
     connect(add_, &QPushButton::clicked, this, [this] { _add(ScheduleBlock()); });
+    cap_ = smallLabel(QStringLiteral("A schedule holds at most %1 times.").arg(maxBlocks), this);
+    cap_->setObjectName("sched-cap");
+    cap_->hide();
+    auto* addLine = new QHBoxLayout;
+    addLine->setSpacing(8);
+    addLine->addWidget(add_);
+    addLine->addWidget(cap_);
+    addLine->addStretch(1);
     rolls_ = textButton(QString(), "sched-rolls", this);
     auto* actions = new QVBoxLayout;
     actions->setSpacing(2);
-    actions->addWidget(add_, 0, Qt::AlignLeft);
+    actions->addLayout(addLine);
     actions->addWidget(rolls_, 0, Qt::AlignLeft);
     column->addLayout(actions);
 
     minutes_ = new QWidget(this);
     auto* fields = new QHBoxLayout(minutes_);
     fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(12);
+    fields->setSpacing(24);
     auto minuteField = [&](const QString& caption, const QString& id,
                            int ServiceSchedule::*member) {
-        auto* field = new QLineEdit(minutes_);
-        field->setObjectName(id);
-        field->setInputMethodHints(Qt::ImhDigitsOnly);
-        auto* label = new QLabel(caption, minutes_);
-        label->setBuddy(field);
-        auto* box = new QVBoxLayout;
-        box->setSpacing(2);
-        box->addWidget(label);
-        box->addWidget(field);
-        fields->addLayout(box, 1);
-        connect(field, &QLineEdit::textEdited, this,
-                [this, field, member] { _typedMinutes(field, member); });
+        auto* field = new MinuteField(
+            caption, id,
+            [this, member](int minutes) {
+                (*schedule_).*member = minutes;
+                _changed();
+            },
+            minutes_);
+        fields->addWidget(field);
         return field;
     };
     preRoll_ = minuteField(QStringLiteral("Minutes early"), "sched-pre-roll",
                            &ServiceSchedule::preRollMin);
     postRoll_ = minuteField(QStringLiteral("Minutes after"), "sched-post-roll",
                             &ServiceSchedule::postRollMin);
+    fields->addStretch(1);
     minutes_->hide();
     column->addWidget(minutes_);
-    connect(rolls_, &QPushButton::clicked, this,
-            [this] { setShown(minutes_, minutes_->isHidden()); });
+    // Fields holding what does not read stay in view.
+    connect(rolls_, &QPushButton::clicked, this, [this] {
+        setShown(minutes_, minutes_->isHidden() || preRoll_->invalid() || postRoll_->invalid());
+    });
 
     footnote_ = smallLabel(QString(), this);
     footnote_->setObjectName("sched-footnote");
     footnote_->setWordWrap(true);
     column->addWidget(footnote_);
 
-    _resetMinutes();
-    _sync();
+    preRoll_->reset(schedule_->preRollMin);
+    postRoll_->reset(schedule_->postRollMin);
+    _sync(true);
+    _chainTabs();
 }
 
 ScheduleEditor::~ScheduleEditor() = default;
@@ -372,9 +631,41 @@ void ScheduleEditor::setSchedule(std::shared_ptr<ServiceSchedule> schedule, cons
     const bool another = schedule != schedule_;
     schedule_ = std::move(schedule);
     tz_ = tz;
-    if (another)
-        _resetMinutes();
-    _sync();
+    if (another) {
+        preRoll_->reset(schedule_->preRollMin);
+        postRoll_->reset(schedule_->postRollMin);
+    }
+    _sync(another);
+}
+
+std::optional<QString> ScheduleEditor::problem() const {
+    for (const ScheduleRow* row : rows_) {
+        const std::optional<QString> typed = row->invalidText();
+        if (!typed)
+            continue;
+        if (typed->trimmed().isEmpty())
+            return QStringLiteral("Fill in every start and end time to save.");
+        return QStringLiteral("“%1” isn’t a time. Type it like 9:30 AM to save.").arg(*typed);
+    }
+    for (const MinuteField* field : {preRoll_, postRoll_}) {
+        if (field->invalid())
+            return QStringLiteral("%1 must be 0 to %2 to save.")
+                .arg(field->caption())
+                .arg(maxRollMinutes);
+    }
+    const QList<ScheduleBlock>& blocks = schedule_->blocks;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (blocks.indexOf(blocks[i]) < i)
+            return QStringLiteral("%1 is listed twice. Change or remove one to save.")
+                .arg(blockName(blocks[i]));
+    }
+    return std::nullopt;
+}
+
+bool ScheduleEditor::holdsUnsavedText() const {
+    return preRoll_->invalid() || postRoll_->invalid() ||
+           std::any_of(rows_.begin(), rows_.end(),
+                       [](const ScheduleRow* row) { return row->invalidText().has_value(); });
 }
 
 void ScheduleEditor::_add(const ScheduleBlock& block) {
@@ -384,36 +675,29 @@ void ScheduleEditor::_add(const ScheduleBlock& block) {
     _changed();
 }
 
-void ScheduleEditor::_edit(int index, const std::function<void(ScheduleBlock&)>& change) {
-    if (index >= schedule_->blocks.size())
+void ScheduleEditor::_edit(ScheduleRow* row, const std::function<void(ScheduleBlock&)>& change) {
+    const qsizetype index = rows_.indexOf(row);
+    if (index < 0 || index >= schedule_->blocks.size())
         return;
-    ScheduleBlock& block = schedule_->blocks[index];
-    const ScheduleBlock before = block;
-    change(block);
-    if (block == before)
-        return;
+    change(schedule_->blocks[index]);
+    // Also when nothing changed: a field may have started or stopped reading.
     _changed();
 }
 
-void ScheduleEditor::_remove(int index) {
-    if (index >= schedule_->blocks.size())
+void ScheduleEditor::_remove(ScheduleRow* row) {
+    const qsizetype index = rows_.indexOf(row);
+    if (index < 0 || index >= schedule_->blocks.size())
         return;
     schedule_->blocks.removeAt(index);
+    rows_.removeAt(index);
+    // The row's own remove button is being handled right now.
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+    for (qsizetype i = index; i < rows_.size(); ++i)
+        rows_[i]->setIndex(int(i));
+    _chainTabs();
     _changed();
-}
-
-void ScheduleEditor::_typedMinutes(QLineEdit* field, int ServiceSchedule::*member) {
-    bool whole = false;
-    const int minutes = field->text().trimmed().toInt(&whole);
-    if (!whole || minutes < 0 || minutes > 240)
-        return;
-    (*schedule_).*member = minutes;
-    _changed();
-}
-
-void ScheduleEditor::_resetMinutes() {
-    preRoll_->setText(QString::number(schedule_->preRollMin));
-    postRoll_->setText(QString::number(schedule_->postRollMin));
 }
 
 void ScheduleEditor::_changed() {
@@ -422,31 +706,35 @@ void ScheduleEditor::_changed() {
         onChanged_();
 }
 
-void ScheduleEditor::_sync() {
+void ScheduleEditor::_sync(bool reset) {
     const QList<ScheduleBlock>& blocks = schedule_->blocks;
-    while (rows_.size() < blocks.size()) {
-        const int index = int(rows_.size());
-        auto* row = new ScheduleRow(
-            index,
-            [this, index](const std::function<void(ScheduleBlock&)>& change) {
-                _edit(index, change);
-            },
-            [this, index] { _remove(index); }, list_->parentWidget());
-        rows_.append(row);
-        list_->addWidget(row);
-        row->show();
-    }
+    const qsizetype before = rows_.size();
     while (rows_.size() > blocks.size()) {
-        // The row may be the one whose remove button is being handled right now.
         ScheduleRow* row = rows_.takeLast();
         row->hide();
         row->setParent(nullptr);
         row->deleteLater();
     }
-    for (int i = 0; i < blocks.size(); ++i)
-        rows_[i]->showBlock(blocks[i]);
+    while (rows_.size() < blocks.size()) {
+        auto* row = new ScheduleRow(
+            [this](ScheduleRow* edited, const std::function<void(ScheduleBlock&)>& change) {
+                _edit(edited, change);
+            },
+            [this](ScheduleRow* removed) { _remove(removed); }, list_->parentWidget());
+        row->setIndex(int(rows_.size()));
+        rows_.append(row);
+        list_->addWidget(row);
+        row->show();
+    }
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        rows_[i]->showBlock(blocks[i], blocks.indexOf(blocks[i]) < i, reset || i >= before);
     setShown(empty_, blocks.isEmpty());
-    add_->setEnabled(blocks.size() < maxBlocks);
+    const bool full = blocks.size() >= maxBlocks;
+    add_->setEnabled(!full);
+    const QString addTip = full ? cap_->text() : QString();
+    if (add_->toolTip() != addTip)
+        add_->setToolTip(addTip);
+    setShown(cap_, full);
     const QString rolls = QStringLiteral("Start %1 min early · keep going %2 min after")
                               .arg(schedule_->preRollMin)
                               .arg(schedule_->postRollMin);
@@ -454,48 +742,60 @@ void ScheduleEditor::_sync() {
         rolls_->setText(rolls);
     setTextIfChanged(footnote_,
                      QStringLiteral("Times are in this computer’s time zone (%1).").arg(tz_));
+    if (rows_.size() != before)
+        _chainTabs();
 }
 
-QCoro::Task<bool> confirmLongBlocks(QPointer<QWidget> context, ServiceSchedule schedule) {
-    const QList<LongBlock> found = longBlocks(schedule);
+void ScheduleEditor::setTabsAfter(QWidget* before) {
+    tabsAfter_ = before;
+    _chainTabs();
+}
+
+void ScheduleEditor::_chainTabs() {
+    QList<QWidget*> stops;
+    if (tabsAfter_)
+        stops << tabsAfter_;
+    stops << presets_;
+    for (const ScheduleRow* row : rows_)
+        stops << row->tabStops();
+    stops << add_ << rolls_ << preRoll_->input() << postRoll_->input();
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+QCoro::Task<bool> confirmLongBlocks(QPointer<QWidget> context, ServiceSchedule schedule,
+                                    QList<ScheduleBlock> alreadyKept) {
+    QList<LongBlock> found = longBlocks(schedule);
+    found.removeIf([&](const LongBlock& each) { return alreadyKept.contains(each.block); });
     if (found.isEmpty())
         co_return true;
     if (!context)
         co_return false;
-    const QString title =
-        found.size() == 1 ? QStringLiteral("A long time") : QStringLiteral("Long times");
-    QPointer<QDialog> dialog = new QDialog(context);
-    dialog->setObjectName("soft-cap-dialog");
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    column->setSpacing(10);
-    auto* heading = new QLabel(title, dialog);
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
-    heading->setFont(headingFont);
-    column->addWidget(heading);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
     for (const LongBlock& each : found) {
-        const QString text =
-            found.size() == 1
-                ? each.warning
-                : QStringLiteral("%1 %2: %3")
-                      .arg(dayName(each.block.day), clockLabel(each.block.start), each.warning);
-        auto* line = new QLabel(text, dialog);
+        auto* line = new QLabel(
+            QStringLiteral("%1 is %2 hours long.").arg(blockName(each.block), each.hours), content);
         line->setObjectName("soft-cap-text");
         line->setWordWrap(true);
         column->addWidget(line);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* change = textButton(QStringLiteral("Change it"), "soft-cap-change", dialog);
-    auto* keep = new QPushButton(QStringLiteral("Keep it"), dialog);
-    keep->setObjectName("soft-cap-keep");
-    keep->setDefault(true);
-    QObject::connect(change, &QPushButton::clicked, dialog.data(), &QDialog::reject);
-    QObject::connect(keep, &QPushButton::clicked, dialog.data(), &QDialog::accept);
-    buttons->addWidget(change);
-    buttons->addWidget(keep);
-    column->addLayout(buttons);
+    auto* question =
+        new QLabel(QStringLiteral("Services are usually under 3 hours — keep %1?")
+                       .arg(found.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
+                   content);
+    question->setObjectName("soft-cap-question");
+    question->setWordWrap(true);
+    column->addWidget(question);
+    const QString title =
+        found.size() == 1 ? QStringLiteral("A long time") : QStringLiteral("Long times");
+    content->setMinimumWidth(360);
+    QPointer<QDialog> dialog =
+        questionDialog(context, "soft-cap-dialog", title, content,
+                       {QStringLiteral("Change it"), QStringLiteral("soft-cap-change")},
+                       {QStringLiteral("Keep it"), QStringLiteral("soft-cap-keep")}, true);
     const int result = co_await showDialog(dialog);
     co_return result == QDialog::Accepted;
 }

@@ -6,66 +6,89 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class MinuteField;
 class ScheduleRow;
 
 // Paints a label's text in the error colour (and marks it for the theme).
 void showAsError(QLabel* label);
 
+// Enter and Return press a button, or open a drop-down, as Space already does.
+void pressOnEnter(QWidget* control);
+
 // Edits a schedule shared with its host, in place: presets, one row per block, the roll minutes
-// and the time-zone footnote. After every change it updates itself and calls onChanged.
+// and the time-zone footnote. After every change, and whenever what it would say about the
+// schedule changes, it updates itself and calls onChanged. A field keeps what the operator typed
+// until the operator changes it: an invalid text stays, marked, and the schedule keeps the value
+// it had before that edit meanwhile.
 //
 // Identifiers: "sched-preset-sunday", "sched-preset-midweek", "sched-list", "sched-empty",
-// "sched-add", "sched-rolls", "sched-pre-roll", "sched-post-roll", "sched-footnote"; per row
-// "sched-row-{i}", its day chips "sched-row-{i}-{code}", its time fields "sched-row-{i}-start"
-// and "sched-row-{i}-end" (their error lines add "-error"), its kind "sched-row-{i}-type" and
-// "sched-remove-{i}".
+// "sched-add", "sched-cap", "sched-rolls", "sched-pre-roll", "sched-post-roll" (their error
+// lines add "-error"), "sched-footnote"; per row "sched-row-{i}", its day chips
+// "sched-row-{i}-{code}", its time fields "sched-row-{i}-start" and "sched-row-{i}-end" (their
+// error lines add "-error"), its kind "sched-row-{i}-type", "sched-remove-{i}" and the note
+// "sched-row-{i}-duplicate".
 class ScheduleEditor : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maxBlocks = 14;
+    static constexpr int maxRollMinutes = 240;
 
     ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule, std::function<void()> onChanged,
                    const QString& tz, QWidget* parent = nullptr);
     ~ScheduleEditor() override;
 
-    // The host shows the editor again, on the same schedule or another one. Rows follow the
-    // blocks in place; a field being typed in keeps its text. Another schedule object also
-    // resets the minute fields.
+    // The host shows the editor again, on the same schedule or another one. On the same one
+    // nothing typed is touched. Another schedule object puts its values into the fields, except
+    // where a field being typed in already says the same.
     void setSchedule(std::shared_ptr<ServiceSchedule> schedule, const QString& tz);
     const std::shared_ptr<ServiceSchedule>& schedule() const { return schedule_; }
+
+    // Tab reaches the editor's controls right after this one.
+    void setTabsAfter(QWidget* before);
+
+    // Why the schedule cannot be saved as the editor shows it: a field that does not read, or
+    // a block listed twice. None when it can.
+    std::optional<QString> problem() const;
+    // Some field shows a text the schedule does not hold.
+    bool holdsUnsavedText() const;
 
     static ScheduleBlock sundayMorning();
     static ScheduleBlock midweekRehearsal();
 
 private:
     void _add(const ScheduleBlock& block);
-    void _edit(int index, const std::function<void(ScheduleBlock&)>& change);
-    void _remove(int index);
-    void _typedMinutes(QLineEdit* field, int ServiceSchedule::*member);
-    void _resetMinutes();
+    void _edit(ScheduleRow* row, const std::function<void(ScheduleBlock&)>& change);
+    void _remove(ScheduleRow* row);
     void _changed();
-    void _sync();
+    void _sync(bool reset = false);
+    void _chainTabs();
 
     std::shared_ptr<ServiceSchedule> schedule_;
     std::function<void()> onChanged_;
     QString tz_;
     QList<ScheduleRow*> rows_;
+    QPointer<QWidget> tabsAfter_;
+    QList<QWidget*> presets_;
     QVBoxLayout* list_;
     QLabel* empty_;
     QPushButton* add_;
+    QLabel* cap_;
     QPushButton* rolls_;
     QWidget* minutes_;
-    QLineEdit* preRoll_;
-    QLineEdit* postRoll_;
+    MinuteField* preRoll_;
+    MinuteField* postRoll_;
     QLabel* footnote_;
 };
 
-// Asks about blocks longer than three hours in the dialog "soft-cap-dialog": true when there
-// are none ("soft-cap-keep" also gives true), false for "soft-cap-change" or a closed dialog.
-QCoro::Task<bool> confirmLongBlocks(QPointer<QWidget> context, ServiceSchedule schedule);
+// Asks about blocks longer than three hours in the dialog "soft-cap-dialog", naming each, with
+// "soft-cap-change" as the default: true when there are none left to ask about (blocks in
+// alreadyKept are not asked about again) or for "soft-cap-keep"; false for "soft-cap-change"
+// or a closed dialog.
+QCoro::Task<bool> confirmLongBlocks(QPointer<QWidget> context, ServiceSchedule schedule,
+                                    QList<ScheduleBlock> alreadyKept = {});

@@ -102,9 +102,12 @@ QList<LongBlock> longBlocks(const ServiceSchedule& schedule) {
             ((minutesOf(block.end) - minutesOf(block.start)) % 1440 + 1440) % 1440;
         if (duration <= longBlockMinutes)
             continue;
-        found.append({block, QStringLiteral("This %1 is %2 hours long. Services are usually under "
-                                            "3 hours — keep it?")
-                                 .arg(block.label.toLower(), hoursText(duration))});
+        const QString hours = hoursText(duration);
+        found.append({block,
+                      QStringLiteral("This %1 is %2 hours long. Services are usually under "
+                                     "3 hours — keep it?")
+                          .arg(block.label.toLower(), hours),
+                      hours});
     }
     return found;
 }
@@ -148,6 +151,20 @@ QString dayName(const QString& code) {
     if (code.isEmpty())
         return code;
     return code.left(1).toUpper() + code.mid(1);
+}
+
+QString fullDayName(const QString& code) {
+    static const QStringList names = {QStringLiteral("Sunday"),   QStringLiteral("Monday"),
+                                      QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"),
+                                      QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                                      QStringLiteral("Saturday")};
+    const qsizetype index = dayCodes().indexOf(code);
+    return index < 0 ? dayName(code) : names.at(index);
+}
+
+QString blockName(const ScheduleBlock& block) {
+    return QStringLiteral("%1 %2 – %3")
+        .arg(fullDayName(block.day), clockLabel(block.start), clockLabel(block.end));
 }
 
 std::optional<QString> nextTimeLine(const std::optional<QJsonObject>& document) {

@@ -41,6 +41,7 @@ struct ServiceSchedule {
 struct LongBlock {
     ScheduleBlock block;
     QString warning;
+    QString hours; // its length: "4", "3.5"
 };
 
 // The seven day codes, Sunday first.
@@ -58,5 +59,9 @@ QString clockLabel(const QString& time);
 std::optional<QString> parseTypedTime(const QString& text);
 // "sun" as "Sun".
 QString dayName(const QString& code);
+// "sun" as "Sunday"; an unknown code as dayName gives it.
+QString fullDayName(const QString& code);
+// A block as the operator reads it: "Sunday 9:00 AM – 2:00 PM".
+QString blockName(const ScheduleBlock& block);
 // "Next: Sun 9:00 AM · Service" from a schedule document's "next_block", or none.
 std::optional<QString> nextTimeLine(const std::optional<QJsonObject>& document);

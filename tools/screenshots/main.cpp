@@ -1,15 +1,23 @@
-// tessil-screenshots OUTPUT_DIR: the main screen, splash and fatal screen in both themes,
-// rendered offscreen from fixed documents.
+// tessil-screenshots OUTPUT_DIR: the main screen, a dialog it opens, each kind of control at
+// rest and focused, the splash and the fatal screen in both themes, rendered offscreen from
+// fixed documents.
 #include "app_state.h"
 #include "main_screens.h"
 #include "screens/main_screen.h"
 #include "suite_theme.h"
+#include "views/readiness_banner.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 // A service that answers every call from fixed documents.
@@ -67,7 +75,17 @@ QJsonObject status(bool armed) {
              QJsonObject{
                  {"code", "hardware_wake"},
                  {"text", "This computer won't wake up by itself before the service."},
-                 {"fix", QJsonObject{{"action", "hardware_wake"}, {"label", "Set wake time"}}}}}},
+                 {"fix", QJsonObject{{"action", "hardware_wake"}, {"label", "Set wake time"}}}},
+             QJsonObject{
+                 {"code", "board"},
+                 {"text", "Tessil sees two boards on the network."},
+                 {"fix", QJsonObject{{"action", "choose_board"},
+                                     {"label", "Choose a board"},
+                                     {"choices",
+                                      QJsonArray{QJsonObject{{"console", "ip:192.0.2.40"},
+                                                             {"label", "QL5 in the hall"}},
+                                                 QJsonObject{{"console", "ip:192.0.2.41"},
+                                                             {"label", "TF1 in the chapel"}}}}}}}}},
         {"notices",
          QJsonArray{QJsonObject{
              {"code", "firmware"},
@@ -99,6 +117,25 @@ void save(QWidget& widget, const QString& path) {
     widget.grab().save(path);
 }
 
+QString themeName(bool dark) {
+    return dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+// Opens the board chooser as the operator does, from the banner's fix, and saves it.
+void saveChooseBoard(MainScreen& screen, const QString& dir, bool dark) {
+    screen.findChild<QPushButton*>("fix-board")->click();
+    QCoreApplication::processEvents();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window);
+            dialog && dialog->objectName() == QLatin1String("choose-board")) {
+            dialog->adjustSize();
+            QCoreApplication::processEvents();
+            dialog->grab().save(QStringLiteral("%1/dialog-%2.png").arg(dir, themeName(dark)));
+            dialog->reject();
+        }
+    QCoreApplication::processEvents();
+}
+
 void renderMain(QApplication& app, const QString& dir, bool dark, bool armed) {
     applySuiteTheme(app, dark);
     auto service = std::make_shared<FixedService>();
@@ -125,9 +162,88 @@ void renderMain(QApplication& app, const QString& dir, bool dark, bool armed) {
     const int full = scroll->widget()->sizeHint().height() + 80;
     screen.resize(860, std::max(720, full));
     QCoreApplication::processEvents();
-    screen.grab().save(QStringLiteral("%1/main-%2-%3.png")
-                           .arg(dir, dark ? "dark" : "light", armed ? "control" : "safe"));
+    screen.grab().save(
+        QStringLiteral("%1/main-%2-%3.png").arg(dir, themeName(dark), armed ? "control" : "safe"));
+    if (!armed)
+        saveChooseBoard(screen, dir, dark);
     state.dispose();
+}
+// Each kind of control on a card, and a fix on the error panel: at rest, then focused.
+void renderFocus(QApplication& app, const QString& dir, bool dark) {
+    applySuiteTheme(app, dark);
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* card = new QFrame(&page);
+    card->setProperty("card", true);
+    auto* cardRows = new QVBoxLayout(card);
+    column->addWidget(card);
+    QList<QWidget*> samples;
+    const auto add = [&](QWidget* control) {
+        cardRows->addWidget(control, 0, Qt::AlignLeft);
+        samples << control;
+    };
+    const auto button = [&](const QString& text, const char* property, const QVariant& value) {
+        auto* made = new QPushButton(text, card);
+        if (property)
+            made->setProperty(property, value);
+        add(made);
+        return made;
+    };
+    button("Switch to Control Mode…", nullptr, {});
+    button("Save", "kind", "tonal");
+    button("Copy details", "kind", "outlined");
+    button("Add a time", "kind", "text");
+    button("Change", "kind", "link");
+    button("Mon", "chip", true)->setCheckable(true);
+    QPushButton* chosen = button("Sun", "chip", true);
+    chosen->setCheckable(true);
+    chosen->setChecked(true);
+    auto* tool = new QToolButton(card);
+    tool->setText(QStringLiteral("✕"));
+    tool->setAutoRaise(true);
+    add(tool);
+    add(new QLineEdit(QStringLiteral("9:00 AM"), card));
+    auto* panel = new QFrame(&page);
+    panel->setProperty("panel", "error");
+    (new QVBoxLayout(panel))->addWidget(new ReadinessReasonRow(panel));
+    column->addWidget(panel);
+    auto* row = panel->findChild<ReadinessReasonRow*>();
+    row->setReason(ReadinessReason(
+        QJsonObject{{"code", "audio_input"},
+                    {"text", "Tessil isn't listening to the board yet."},
+                    {"fix", QJsonObject{{"action", "audio_input"}, {"label", "Choose input"}}}}));
+    samples << row->findChild<QPushButton*>("fix-audio_input");
+    page.show();
+    page.activateWindow();
+    QCoreApplication::processEvents();
+
+    const auto shot = [&page](QWidget* control) {
+        const QRect place(control->mapTo(&page, QPoint(0, 0)), control->size());
+        return page.grab(place.adjusted(-6, -6, 6, 6));
+    };
+    QList<std::pair<QPixmap, QPixmap>> shots;
+    QSize size;
+    for (QWidget* sample : samples) {
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QCoreApplication::processEvents();
+        const QPixmap resting = shot(sample);
+        sample->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        shots.append({resting, shot(sample)});
+        size = {std::max(size.width(), resting.width()), size.height() + resting.height()};
+    }
+    QImage sheet(2 * size.width() + 24, size.height() + 16, QImage::Format_RGB32);
+    sheet.fill(suiteColors(dark).window);
+    QPainter painter(&sheet);
+    int y = 8;
+    for (const auto& [resting, focused] : shots) {
+        painter.drawPixmap(8, y, resting);
+        painter.drawPixmap(16 + size.width(), y, focused);
+        y += resting.height();
+    }
+    painter.end();
+    sheet.save(QStringLiteral("%1/focus-%2.png").arg(dir, themeName(dark)));
 }
 } // namespace
 
@@ -139,14 +255,15 @@ int main(int argc, char** argv) {
     for (bool dark : {false, true}) {
         renderMain(app, dir, dark, false);
         renderMain(app, dir, dark, true);
+        renderFocus(app, dir, dark);
         Splash splash(true);
-        save(splash, QStringLiteral("%1/splash-%2.png").arg(dir, dark ? "dark" : "light"));
+        save(splash, QStringLiteral("%1/splash-%2.png").arg(dir, themeName(dark)));
         FatalScreen fatal(SystemClock::instance(), [] {});
         fatal.present({QString("Couldn't reach Tessil — it may have stopped. %1 Try again.")
                            .arg(capitalized(tapWord())),
                        AppState::triedText(4, std::chrono::seconds(30)),
                        QString("Connection refused"), QString("1.4.0")});
-        save(fatal, QStringLiteral("%1/fatal-%2.png").arg(dir, dark ? "dark" : "light"));
+        save(fatal, QStringLiteral("%1/fatal-%2.png").arg(dir, themeName(dark)));
     }
     return 0;
 }
