@@ -2,6 +2,7 @@
 
 #include "platform/app_log.h"
 #include "suite_theme.h"
+#include "views/common.h"
 #include "views/tessil_splash.h"
 
 #include <QApplication>
@@ -26,11 +27,6 @@ QLabel* selectable(const QString& objectName, QWidget* parent) {
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-void setTextIfChanged(QLabel* label, const QString& text) {
-    if (label->text() != text)
-        label->setText(text);
 }
 
 // Small line icons in the theme's primary colour, drawn rather than taken from the platform

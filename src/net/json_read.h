@@ -3,8 +3,10 @@
 // Readers for members of received JSON records. None of them throws: a member that is
 // absent, null or of another type gives the default.
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <limits>
@@ -54,4 +56,13 @@ inline std::optional<double> jsonNumber(const QJsonObject& obj, const QString& k
     if (!value.isDouble())
         return std::nullopt;
     return value.toDouble();
+}
+
+// One record per element of the member that is an object; other elements are passed over.
+template <class Record> QList<Record> recordsIn(const QJsonObject& obj, const QString& key) {
+    QList<Record> records;
+    for (const QJsonValue& element : obj.value(key).toArray())
+        if (element.isObject())
+            records.append(Record(element.toObject()));
+    return records;
 }

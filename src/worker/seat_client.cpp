@@ -2,20 +2,13 @@
 
 #include "net/errors.h"
 #include "net/http_exchange.h"
+#include "net/json_read.h"
 #include "worker/seat_error.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
-template <class Record> QList<Record> recordsIn(const QJsonObject& answer, const QString& key) {
-    QList<Record> records;
-    for (const QJsonValue& element : answer.value(key).toArray())
-        if (element.isObject())
-            records.append(Record(element.toObject()));
-    return records;
-}
-
 QJsonObject objectIn(const QJsonObject& answer, const QString& key) {
     const std::optional<QJsonObject> member = jsonObject(answer, key);
     if (!member)

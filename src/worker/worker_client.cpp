@@ -15,13 +15,6 @@ JsonBody bodyOf(const QJsonObject& object) {
     return body;
 }
 
-template <class Record> QList<Record> recordsIn(const QJsonObject& document, const QString& key) {
-    QList<Record> records;
-    for (const QJsonValue& element : document.value(key).toArray())
-        if (element.isObject())
-            records.append(Record(element.toObject()));
-    return records;
-}
 } // namespace
 
 QCoro::Task<TessilStatus> WorkerClient::status(std::optional<milliseconds> limit) {
