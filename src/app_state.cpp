@@ -5,6 +5,8 @@
 #include "platform/desktop_notifier.h"
 #include "worker/errors.h"
 
+#include <tuple>
+
 namespace {
 QString keepsStoppingText() {
     return QStringLiteral("Tessil keeps stopping right after it starts. It keeps trying by itself "
@@ -220,6 +222,13 @@ QCoro::Task<> AppState::refresh() {
     if (client != client_)
         co_return;
     std::optional<QString> modeEnded; // said once the state is whole again
+    // An answer that repeats the last one, while nothing else moves, is news to no view.
+    const auto shown = [this] {
+        return std::tuple(failedPolls_, unreachableSince_.has_value(), starting_, fatal_,
+                          firstRunPending_, supervisor_.keepsStopping());
+    };
+    const auto before = shown();
+    const bool sameStatus = reply && status_ && reply->json() == status_->json();
     if (reply) {
         const bool wasArmed = status_ && status_->armed();
         const bool restarted = std::exchange(restartedSinceStatus_, false);
@@ -248,7 +257,8 @@ QCoro::Task<> AppState::refresh() {
     }
     if (modeEnded)
         _announce(*modeEnded);
-    notify();
+    if (!sameStatus || shown() != before)
+        notify();
 }
 
 bool AppState::_tripIfDead() {

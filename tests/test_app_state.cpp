@@ -65,6 +65,21 @@ private slots:
         QVERIFY(rig.log.contains("Tessil service did not start: no service found"));
     }
 
+    void unchangedPollNotifiesNobody() {
+        Rig rig;
+        AppState& app = rig.started();
+        rig.clock.advance(10s);
+        QSignalSpy changes(&app, &AppState::changed);
+        rig.clock.advance(2s);
+        QCOMPARE(changes.count(), 0);
+        rig.service().statusDoc["state"] = "reconnecting";
+        rig.clock.advance(2s);
+        QCOMPARE(changes.count(), 1);
+        rig.service().alive = false;
+        rig.clock.advance(2s);
+        QCOMPARE(changes.count(), 2); // a failed poll is news
+    }
+
     // A poll lost while the service lives on: the liveness check finds it, nothing is restarted.
     void failedPollOfALiveServiceRestartsNothing() {
         Rig rig;

@@ -7,6 +7,15 @@ DesktopLook::DesktopLook(QObject* parent) : QObject(parent) {
     refresh();
 }
 
+DesktopLook::~DesktopLook() {
+    // An answer nobody waits for any more; the query is ended rather than left running.
+    for (QProcess* query : findChildren<QProcess*>()) {
+        query->disconnect(this);
+        query->kill();
+        query->waitForFinished(100);
+    }
+}
+
 void DesktopLook::refresh() {
     // GNOME and most GTK desktops keep both choices in the interface settings.
     _ask("color-scheme", [this](const QByteArray& value) {

@@ -10,6 +10,7 @@ class DesktopLook : public QObject {
     Q_OBJECT
 public:
     explicit DesktopLook(QObject* parent = nullptr);
+    ~DesktopLook() override;
 
     // None when the desktop leaves it to the palette.
     std::optional<bool> prefersDark() const { return prefersDark_; }

@@ -187,7 +187,13 @@ QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
         co_await httpExchange(network_, request, isGet ? "GET" : "POST", payload,
                               std::min(limit.value_or(limit_), limit_), clock_,
                               shape == Shape::status ? maxStatusBytes : maxReplyBytes);
-    co_return readReply(reply.status, reply.text, shape);
+    if (shape != Shape::status)
+        co_return readReply(reply.status, reply.text, shape);
+    if (reply.status != 200 || reply.text != lastStatusText_) {
+        lastStatus_ = readReply(reply.status, reply.text, shape);
+        lastStatusText_ = reply.text;
+    }
+    co_return QJsonObject(lastStatus_); // a copy: GCC 12 moves members named in co_return
 }
 
 void HttpWorkerClient::abortCalls() {

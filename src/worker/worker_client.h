@@ -110,4 +110,7 @@ private:
     Clock& clock_;
     milliseconds limit_;
     std::shared_ptr<QNetworkAccessManager> network_;
+    // The last status as received and as read: the same text is not parsed again.
+    std::optional<QString> lastStatusText_;
+    QJsonObject lastStatus_;
 };
