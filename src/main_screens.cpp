@@ -201,7 +201,7 @@ void FatalScreen::present(const Inputs& inputs) {
 void FatalScreen::setTrying(bool trying) {
     tryAgain_->setEnabled(!trying);
     tryAgain_->setText(trying ? tryingText : tryAgainText);
-    tryAgain_->setProperty("busy", trying);
+    setStyleProperty(tryAgain_, "busy", trying);
 }
 
 void FatalScreen::_setShowDetails(bool show) {

@@ -23,6 +23,7 @@ SuiteColors suiteColors(bool dark) {
     const QColor errorFill(0xD23232);
     const QColor onError(Qt::white);
     const QColor errorFocus(0x2A1F1F);
+    const QColor warn(0xE0A33E);
     if (dark)
         return {.seed = seed,
                 .primary = QColor(0xC47A7A),
@@ -45,7 +46,9 @@ SuiteColors suiteColors(bool dark) {
                 .errorFill = errorFill,
                 .onError = onError,
                 .goodText = QColor(0x3FB77E),
-                .warnText = QColor(0xE0A33E),
+                .warn = warn,
+                .warnText = warn,
+                .warnContainer = QColor(0x3E3020),
                 .focus = QColor(0xFCF9F7),
                 .errorFocus = errorFocus};
     return {.seed = seed,
@@ -69,7 +72,9 @@ SuiteColors suiteColors(bool dark) {
             .errorFill = errorFill,
             .onError = onError,
             .goodText = QColor(0x2A7954),
-            .warnText = QColor(0x916317),
+            .warn = warn,
+            .warnText = QColor(0x875C14),
+            .warnContainer = QColor(0xF9EDD8),
             .focus = QColor(0x2A1F1F),
             .errorFocus = errorFocus};
 }
@@ -91,6 +96,18 @@ QColor mix(const QColor& base, const QColor& over, double amount) {
 std::pair<QColor, QColor> noticeColors(bool dark) {
     return dark ? std::pair{QColor(0x3D3232), QColor(0xF0DEDD)}
                 : std::pair{QColor(0x382E2E), QColor(0xFFEDEC)};
+}
+
+// What floats over the page (the message strip) takes the other form's surface, so it stands
+// apart from the panels and cards it covers: its fill, its text and its links.
+struct Inverse {
+    QColor surface;
+    QColor onSurface;
+    QColor primary;
+};
+Inverse inverseColors(bool dark) {
+    return dark ? Inverse{QColor(0xF3EEEA), QColor(0x2A1F1F), QColor(0x984848)}
+                : Inverse{QColor(0x382E2E), QColor(0xFFEDEC), QColor(0xFFB4AB)};
 }
 
 QString css(const QColor& colour) {
@@ -210,6 +227,20 @@ QPushButton[kind="text"]:pressed, QPushButton:flat:pressed { background: $(press
 QPushButton[kind="text"]:disabled, QPushButton:flat:disabled {
     color: $(disabledContent); background: transparent;
 }
+/* A text button near the edge of the controls above it; its ring keeps a little room. */
+QPushButton[inset="none"] { padding: 0 4px; border-radius: 8px; }
+
+/* The action a question is about is filled, whatever else the button is. */
+QPushButton[emphasised="true"] { color: $(onPrimary); background: $(primaryFill); }
+QPushButton[emphasised="true"]:hover { background: $(primaryHover); }
+QPushButton[emphasised="true"]:pressed { background: $(primaryPressed); }
+QPushButton[emphasised="true"]:disabled {
+    color: $(disabledContent); background: $(disabledContainer);
+}
+/* "Try again" while it tries, when it is off: quieter, and still readable. */
+QPushButton#fatal-retry[busy="true"], QPushButton#fatal-retry:disabled {
+    color: $(onSecondaryContainer); background: $(secondaryContainer);
+}
 
 QPushButton[segment] {
     color: $(onSurface); background: transparent; border: 1px solid $(fieldOutline);
@@ -233,6 +264,18 @@ QLabel[chip="true"] {
     border-radius: 6px;
 }
 QLabel[wordmark="true"], QLabel#mode-glyph { color: $(primary); }
+
+/* Control Mode stands out in the warning role wherever it shows; the card's wider edge takes
+   the pixel back from the padding, so nothing in it moves when the mode changes. */
+QFrame#mode-card[mode="control"] {
+    background: $(warnContainer); border: 2px solid $(warn); padding: -1px;
+}
+QFrame#mode-card[mode="control"] > QLabel { color: $(warnText); }
+QLabel#mode-chip[mode="control"] {
+    color: $(warnText); background: $(warnContainer); border-color: $(warn); font-weight: 700;
+}
+QLabel#mode-glyph[mode="control"] { color: $(warnText); }
+
 QPushButton[kind="link"] {
     color: $(primaryText); background: transparent; border-radius: 4px; padding: 0;
     min-width: 0; min-height: 0; text-decoration: underline;
@@ -324,11 +367,12 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QLabel#notice {
     color: $(onNotice); background: $(notice); border-radius: 8px; padding: 10px 16px;
 }
-#banner-strip { background: $(secondaryContainer); border-radius: 8px; }
-#banner-strip, #banner-strip > QLabel, #banner-strip > QPushButton[kind="link"] {
-    color: $(onSecondaryContainer);
+#banner-strip[overlay="true"] {
+    background: $(inverseSurface); border: 1px solid $(inverseOutline); border-radius: 8px;
 }
-QLabel#banner-strip { padding: 8px 12px; }
+#banner-strip[overlay="true"] > QLabel { color: $(onInverseSurface); }
+#banner-strip[overlay="true"] > QPushButton[kind="link"] { color: $(inversePrimary); }
+#banner-strip[overlay="true"] > QPushButton[kind="link"]:focus { border-color: $(onInverseSurface); }
 #resident-hint { background: $(surfaceContainerHighest); border-radius: 8px; }
 QLabel[role="small"] { font-size: $(smallSize); }
 QLabel[role="label-small"] { font-size: $(labelSmallSize); font-weight: 500; }
@@ -368,6 +412,7 @@ QFrame[panel="error"] > ReadinessReasonRow > QPushButton:focus { border-color: $
 QHash<QString, QColor> suiteSheetColors(bool dark) {
     const SuiteColors c = suiteColors(dark);
     const auto [notice, onNotice] = noticeColors(dark);
+    const Inverse inverse = inverseColors(dark);
     return {
         {"primary", c.primary},
         {"primaryText", c.primaryText},
@@ -390,7 +435,9 @@ QHash<QString, QColor> suiteSheetColors(bool dark) {
         {"errorFill", c.errorFill},
         {"onError", c.onError},
         {"goodText", c.goodText},
+        {"warn", c.warn},
         {"warnText", c.warnText},
+        {"warnContainer", c.warnContainer},
         {"focus", c.focus},
         {"errorFocus", c.errorFocus},
         {"window", c.window},
@@ -403,6 +450,10 @@ QHash<QString, QColor> suiteSheetColors(bool dark) {
         {"scrollHandleHover", withAlpha(c.onSurface, 0.36)},
         {"notice", notice},
         {"onNotice", onNotice},
+        {"inverseSurface", inverse.surface},
+        {"onInverseSurface", inverse.onSurface},
+        {"inversePrimary", inverse.primary},
+        {"inverseOutline", withAlpha(inverse.onSurface, 0.24)},
     };
 }
 

@@ -37,10 +37,12 @@ struct SuiteColors {
     QColor errorText;   // error text on the window, cards and dialogs
     QColor errorFill;   // the error panel, behind on-error text
     QColor onError;
-    QColor goodText;   // the status dot's green, as text
-    QColor warnText;   // the warning amber, as text
-    QColor focus;      // the ring around the focused control
-    QColor errorFocus; // the same on the error panel
+    QColor goodText;      // the status dot's green, as text
+    QColor warn;          // the warning amber: outlines and marks
+    QColor warnText;      // the warning amber, as text
+    QColor warnContainer; // behind what stands out in the warning role (Control Mode)
+    QColor focus;         // the ring around the focused control
+    QColor errorFocus;    // the same on the error panel
 };
 
 SuiteColors suiteColors(bool dark);

@@ -1,4 +1,6 @@
 #include "app_state.h"
+#include "main_screens.h"
+#include "screens/mode_card.h"
 #include "suite_theme.h"
 #include "support/find.h"
 #include "views/common.h"
@@ -72,6 +74,11 @@ QColor layered(const QStringList& names, bool dark) {
 bool sameColour(QRgb a, const QColor& b, int within = 3) {
     return qAbs(qRed(a) - b.red()) <= within && qAbs(qGreen(a) - b.green()) <= within &&
            qAbs(qBlue(a) - b.blue()) <= within;
+}
+
+// How far apart two colours are, over their three channels.
+int apart(const QColor& a, const QColor& b) {
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
 }
 
 // The colour most of the area shows: the surface behind the text.
@@ -175,13 +182,27 @@ public:
         auto* field = new QLineEdit(QStringLiteral("9:00 AM"), card_);
         field->setObjectName("field");
         add(field);
-        auto* strip = new QFrame(this); // the message line and its details link
+        auto* strip = new QFrame(this); // the message over the page and its details link
         strip->setObjectName("banner-strip");
+        strip->setProperty("overlay", true);
+        auto* stripRows = new QVBoxLayout(strip);
+        auto* message = new QLabel(QStringLiteral("Couldn't save the schedule."), strip);
+        message->setObjectName("banner");
+        stripRows->addWidget(message);
         auto* more = new QPushButton(QStringLiteral("Show details"), strip);
         more->setObjectName("banner-more");
         more->setProperty("kind", "link");
-        (new QVBoxLayout(strip))->addWidget(more);
+        stripRows->addWidget(more, 0, Qt::AlignLeft);
         column->addWidget(strip);
+        // The top bar's marks of Control Mode.
+        auto* chip = new TitleChip(QStringLiteral("Control Mode"), this);
+        chip->setObjectName("mode-chip");
+        chip->setProperty("mode", "control");
+        column->addWidget(chip);
+        auto* glyph = new QLabel(QStringLiteral("●"), this);
+        glyph->setObjectName("mode-glyph");
+        glyph->setProperty("mode", "control");
+        column->addWidget(glyph);
         for (const char* tone : {"good", "warn", "error"}) {
             auto* label = new QLabel(QStringLiteral("Status: Online since 9:00"), card_);
             label->setObjectName(tone);
@@ -201,6 +222,13 @@ private:
 
 class TestTheme : public QObject {
     Q_OBJECT
+    // One row for each form of the theme.
+    static void themes() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
 private slots:
     void init() { applySuiteTheme(*qApp, false); }
 
@@ -311,11 +339,16 @@ private slots:
             {"onError", {"errorFill"}},         // the error panel's texts
             {"errorFill", {"onError"}},         // and its buttons
             {"onNotice", {"notice"}},
+            {"warnText", {"warnContainer"}},          // Control Mode's title, time left and chip
+            {"onSurface", {"warnContainer"}},         // and its card's text
+            {"onInverseSurface", {"inverseSurface"}}, // the message over the page, its ring
+            {"inversePrimary", {"inverseSurface"}},   // and its details link
             {"focus", {"window"}, 3},
             {"focus", {"card"}, 3},
             {"focus", {"surfaceContainerHighest"}, 3},
             {"focus", {"secondaryContainer"}, 3},
             {"focus", {"primaryFill"}, 3},
+            {"focus", {"warnContainer"}, 3},
             {"errorFocus", {"onError"}, 3},
             {"primary", {"window"}, 3}, // the name, the mode glyph, ticks and progress
             {"primary", {"card"}, 3},
@@ -366,7 +399,10 @@ private slots:
             {"fix-audio_input", "", "errorFill", {"onError"}},
             {"notice-firmware", "", "onSecondaryContainer", {"secondaryContainer"}},
             {"notice-open-firmware", "", "onSecondaryContainer", {"card"}},
-            {"banner-more", "", "onSecondaryContainer", {"secondaryContainer"}},
+            {"banner", "", "onInverseSurface", {"inverseSurface"}},
+            {"banner-more", "", "inversePrimary", {"inverseSurface"}},
+            {"mode-chip", "", "warnText", {"warnContainer"}},
+            {"mode-glyph", "", "warnText", {"window"}},
         };
         for (bool dark : {false, true})
             for (const auto& row : rows)
@@ -413,7 +449,7 @@ private slots:
             {"tool", "focus"},
             {"field", "primaryText"},
             {"notice-open-firmware", "focus"},
-            {"banner-more", "focus"},
+            {"banner-more", "onInverseSurface"},
             {"fix-audio_input", "errorFocus"},
         };
         for (bool dark : {false, true})
@@ -453,11 +489,7 @@ private slots:
 
     // A dialog opened from inside a panel takes the dialog's look, not the panel's, and the
     // panel keeps its own.
-    void dialogsTakeTheDialogStyleWhateverOpensThem_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void dialogsTakeTheDialogStyleWhateverOpensThem_data() { themes(); }
     void dialogsTakeTheDialogStyleWhateverOpensThem() {
         QFETCH(bool, dark);
         applySuiteTheme(*qApp, dark);
@@ -496,6 +528,96 @@ private slots:
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
         chooser->reject();
+    }
+
+    void controlModeCardStandsOut_data() { themes(); }
+    // Control Mode's card stands out from Safe Mode's in the warning role, its fill, its edge
+    // and its texts, with its content where Safe Mode's is.
+    void controlModeCardStandsOut() {
+        QFETCH(bool, dark);
+        applySuiteTheme(*qApp, dark);
+        const SuiteColors c = suiteColors(dark);
+        QWidget page;
+        page.resize(640, 420);
+        auto* column = new QVBoxLayout(&page);
+        const auto card = [&](const char* mode) {
+            auto* made = new ModeCard(&page);
+            const QJsonObject arming{{"mode", mode}, {"can_apply", true}};
+            made->present(TessilStatus({{"arming", arming}}), false, 600);
+            column->addWidget(made);
+            return made;
+        };
+        ModeCard* safe = card("ADVISORY");
+        ModeCard* armed = card("APPLY");
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const std::pair<QWidget*, std::pair<QColor, QColor>> looks[] = {
+            {safe->titleLabel(), {c.onSurface, c.card}},
+            {armed->titleLabel(), {c.warnText, c.warnContainer}},
+            {control(armed, "apply-remaining"), {c.warnText, c.warnContainer}},
+            {control(armed, "mode-text"), {c.onSurface, c.warnContainer}},
+        };
+        for (const auto& [label, look] : looks) {
+            const QString wrong = wrongColours(label, look.first, look.second);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        const QImage safeShot = shotOf(safe);
+        const QImage armedShot = shotOf(armed);
+        QVERIFY(apart(mostCommon(safeShot), mostCommon(armedShot)) >= 40);
+        const QPoint edge(armedShot.width() / 2, 0);
+        QVERIFY(sameColour(armedShot.pixel(edge), c.warn, 8));
+        QVERIFY(apart(QColor(safeShot.pixel(edge)), c.warn) >= 120);
+        QCOMPARE(armed->titleLabel()->pos(), safe->titleLabel()->pos());
+    }
+
+    void questionsFillOnlyTheAction_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("safeDefault");
+        for (bool dark : {false, true})
+            for (bool safeDefault : {true, false})
+                QTest::addRow("%s, %s the default", dark ? "dark" : "light",
+                              safeDefault ? "Cancel" : "the action")
+                    << dark << safeDefault;
+    }
+    // Being the default does not fill the safe choice; the action is filled either way.
+    void questionsFillOnlyTheAction() {
+        QFETCH(bool, dark);
+        QFETCH(bool, safeDefault);
+        applySuiteTheme(*qApp, dark);
+        const SuiteColors c = suiteColors(dark);
+        QWidget owner;
+        owner.show();
+        std::unique_ptr<QDialog> dialog(
+            questionDialog(&owner, "question", QStringLiteral("Switch to Control Mode?"),
+                           new QLabel(QStringLiteral("For the next 15 minutes…")),
+                           {QStringLiteral("Cancel"), "question-cancel"},
+                           {QStringLiteral("Switch to Control Mode"), "question-go"}, safeDefault));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        for (const auto& [id, look] :
+             {std::pair{"question-cancel", std::pair{c.primaryText, c.card}},
+              std::pair{"question-go", std::pair{c.onPrimary, c.primaryFill}}}) {
+            const QString wrong = wrongColours(control(dialog.get(), id), look.first, look.second);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+
+    void tryingAgainLooksBusyAndReadable_data() { themes(); }
+    void tryingAgainLooksBusyAndReadable() {
+        QFETCH(bool, dark);
+        applySuiteTheme(*qApp, dark);
+        const SuiteColors c = suiteColors(dark);
+        FatalScreen fatal(SystemClock::instance(), [] {});
+        fatal.present({QStringLiteral("Couldn't reach Tessil."), {}, {}, {}});
+        fatal.resize(640, 420);
+        fatal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fatal));
+        auto* retry = control<QPushButton>(&fatal, "fatal-retry");
+        QString wrong = wrongColours(retry, c.onPrimary, c.primaryFill);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        fatal.setTrying(true);
+        wrong = wrongColours(retry, c.onSecondaryContainer, c.secondaryContainer);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void modeResolves() {

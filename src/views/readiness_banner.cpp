@@ -51,6 +51,7 @@ void setCaptionIfChanged(QAbstractButton* button, const QString& caption) {
 // The title and body shared by the readiness dialogs; yields the column to add buttons below.
 QVBoxLayout* dialogFrame(QDialog* dialog, const QString& title) {
     dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(360); // as wide as the app's other questions
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
@@ -65,6 +66,13 @@ QPushButton* button(const QString& id, const QString& caption, QWidget* parent) 
     auto* made = new QPushButton(caption, parent);
     made->setObjectName(id);
     made->setAutoDefault(false);
+    return made;
+}
+
+// The choice that changes nothing, as the app's other dialogs show it.
+QPushButton* safeButton(const QString& id, const QString& caption, QWidget* parent) {
+    QPushButton* made = button(id, caption, parent);
+    made->setProperty("kind", "text");
     return made;
 }
 
@@ -354,7 +362,7 @@ ReadinessStepsDialog::ReadinessStepsDialog(const ReadinessReason& reason, bool o
     column->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* close = button(QStringLiteral("steps-close"), QStringLiteral("Close"), this);
+    QPushButton* close = safeButton(QStringLiteral("steps-close"), QStringLiteral("Close"), this);
     buttons->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     if (offerCheck) {
@@ -382,7 +390,7 @@ ChooseBoardDialog::ChooseBoardDialog(const QString& title, const QList<BoardChoi
         connect(option, &QPushButton::clicked, this, [this, i] { done(int(i) + 1); });
     }
     QPushButton* cancel =
-        button(QStringLiteral("choose-board-cancel"), QStringLiteral("Cancel"), this);
+        safeButton(QStringLiteral("choose-board-cancel"), QStringLiteral("Cancel"), this);
     column->addWidget(cancel, 0, Qt::AlignRight);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,31 +93,53 @@ private:
 
 enum class Glyph { add, close };
 
-// A plain line icon in the widget's text colour.
-QIcon glyphIcon(Glyph glyph, const QWidget* widget) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(
-        QPen(widget->palette().color(QPalette::ButtonText), 3, Qt::SolidLine, Qt::RoundCap));
-    if (glyph == Glyph::add) {
-        painter.drawLine(16, 6, 16, 26);
-        painter.drawLine(6, 16, 26, 16);
-    } else {
-        painter.drawLine(9, 9, 23, 23);
-        painter.drawLine(23, 9, 9, 23);
+// A plain line icon on a button, in the button's text colour, drawn again whenever that
+// colour changes (the theme switches, or the sheet styles the button).
+class GlyphIcon : public QObject {
+public:
+    GlyphIcon(QAbstractButton* button, Glyph glyph)
+        : QObject(button), button_(button), glyph_(glyph) {
+        _draw();
+        button->installEventFilter(this);
     }
-    return QIcon(pixmap);
-}
 
-// A flat text button whose icon starts where the chips above it start.
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange)
+            _draw();
+        return false;
+    }
+
+private:
+    void _draw() {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(
+            QPen(button_->palette().color(QPalette::ButtonText), 3, Qt::SolidLine, Qt::RoundCap));
+        if (glyph_ == Glyph::add) {
+            painter.drawLine(16, 6, 16, 26);
+            painter.drawLine(6, 16, 26, 16);
+        } else {
+            painter.drawLine(9, 9, 23, 23);
+            painter.drawLine(23, 9, 9, 23);
+        }
+        painter.end();
+        button_->setIcon(QIcon(pixmap));
+    }
+
+    QAbstractButton* button_;
+    Glyph glyph_;
+};
+
+// A flat text button whose icon starts near where the chips above it start.
 QPushButton* textButton(const QString& text, const QString& id, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(id);
     button->setProperty("kind", "text");
+    button->setProperty("inset", "none");
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding-left: 0px; }"));
     pressOnEnter(button);
     return button;
 }
@@ -147,13 +168,11 @@ QLabel* errorLine(const QString& text, const QString& id, QWidget* parent) {
     return line;
 }
 
-// Marks a field for the theme's error look.
-void markInvalid(QLineEdit* field, bool invalid) {
-    if (field->property("error").toBool() == invalid)
-        return;
-    field->setProperty("error", invalid);
-    field->style()->unpolish(field);
-    field->style()->polish(field);
+// Keeps the widget's room in the layout while it is hidden, so what is below never moves.
+void holdPlace(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 // Also true while the window is in the background with the field as its focus.
@@ -205,11 +224,13 @@ protected:
     }
 };
 
-// A row's error lines, each under the control it is about; no height while none shows.
+// A row's error lines, each under the control it is about; the line's room is kept while none
+// shows, so the rows below stay under the pointer when one appears.
 class NoteStrip : public QWidget {
 public:
     explicit NoteStrip(QWidget* parent) : QWidget(parent) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        holdPlace(this);
         hide();
     }
     QLabel* note(const QString& text, QWidget* anchor) {
@@ -222,7 +243,6 @@ public:
         setShown(line, shown);
         const bool any = std::any_of(notes_.begin(), notes_.end(),
                                      [](const Note& note) { return !note.line->isHidden(); });
-        updateGeometry();
         setShown(this, any);
         _place();
     }
@@ -322,7 +342,7 @@ private:
         if (invalid_ == invalid)
             return;
         invalid_ = invalid;
-        markInvalid(this, invalid);
+        setStyleProperty(this, "error", invalid);
         notes_->setNoteShown(error_, invalid);
     }
 
@@ -365,6 +385,7 @@ public:
         box->setSpacing(2);
         box->addWidget(label);
         box->addWidget(input_, 0, Qt::AlignLeft);
+        holdPlace(error_); // the footnote below stays put
         box->addWidget(error_);
         box->addStretch(1);
         // The hint's width is kept from the start, so the field beside does not move.
@@ -401,7 +422,7 @@ public:
 
 private:
     void _showInvalid(bool invalid) {
-        markInvalid(input_, invalid);
+        setStyleProperty(input_, "error", invalid);
         setShown(error_, invalid);
     }
 
@@ -459,7 +480,7 @@ public:
         line->addWidget(kind_);
         remove_ = new QToolButton(lineWidget);
         remove_->setToolTip(QStringLiteral("Remove this time"));
-        remove_->setIcon(glyphIcon(Glyph::close, remove_));
+        new GlyphIcon(remove_, Glyph::close);
         remove_->setAutoRaise(true);
         pressOnEnter(remove_);
         connect(remove_, &QToolButton::clicked, this,
@@ -538,7 +559,7 @@ ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
     presets->setSpacing(8);
     auto preset = [&](const QString& text, const QString& id, ScheduleBlock (*block)()) {
         QPushButton* button = chip(text, id, this);
-        button->setIcon(glyphIcon(Glyph::add, button));
+        new GlyphIcon(button, Glyph::add);
         connect(button, &QPushButton::clicked, this, [this, block] { _add(block()); });
         presets->addWidget(button);
         presets_.append(button);
@@ -552,14 +573,14 @@ ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
     list->setObjectName("sched-list");
     list_ = new QVBoxLayout(list);
     list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(10);
+    list_->setSpacing(4); // each row keeps a line for its hints below it
     empty_ = new QLabel(QStringLiteral("No times yet — add one above or below."), list);
     empty_->setObjectName("sched-empty");
     list_->addWidget(empty_);
     column->addWidget(list);
 
     add_ = textButton(QStringLiteral("Add a time"), "sched-add", this);
-    add_->setIcon(glyphIcon(Glyph::add, add_));
+    new GlyphIcon(add_, Glyph::add);
     connect(add_, &QPushButton::clicked, this, [this] { _add(ScheduleBlock()); });
     cap_ = smallLabel(QStringLiteral("A schedule holds at most %1 times.").arg(maxBlocks), this);
     cap_->setObjectName("sched-cap");

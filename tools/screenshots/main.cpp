@@ -1,6 +1,7 @@
-// tessil-screenshots OUTPUT_DIR: the main screen, a dialog it opens, each kind of control at
-// rest and focused, the splash and the fatal screen in both themes, rendered offscreen from
-// fixed documents.
+// tessil-screenshots OUTPUT_DIR: the main screen in Safe Mode and in Control Mode, with a
+// message, re-checking its readiness and with a schedule time that does not read; the dialogs
+// it opens; each kind of control at rest and focused; the splash; the fatal screen with its
+// details open and trying again. Both themes, rendered offscreen from fixed documents.
 #include "app_state.h"
 #include "main_screens.h"
 #include "screens/main_screen.h"
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -121,53 +123,159 @@ QString themeName(bool dark) {
     return dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
-// Opens the board chooser as the operator does, from the banner's fix, and saves it.
-void saveChooseBoard(MainScreen& screen, const QString& dir, bool dark) {
-    screen.findChild<QPushButton*>("fix-board")->click();
-    QCoreApplication::processEvents();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(window);
-            dialog && dialog->objectName() == QLatin1String("choose-board")) {
-            dialog->adjustSize();
-            QCoreApplication::processEvents();
-            dialog->grab().save(QStringLiteral("%1/dialog-%2.png").arg(dir, themeName(dark)));
-            dialog->reject();
-        }
-    QCoreApplication::processEvents();
-}
-
-void renderMain(QApplication& app, const QString& dir, bool dark, bool armed) {
-    applySuiteTheme(app, dark);
-    auto service = std::make_shared<FixedService>();
-    service->documents["GET /status"] = status(armed);
-    service->documents["GET /schedule"] = schedule();
-    AppStateSetup setup;
-    setup.preferences = std::make_shared<NoPreferences>();
-    setup.log = [](const QString&) {};
-    setup.makeWorker = [service](WorkerProcess::ExitCallback, const QProcessEnvironment&) {
-        return std::unique_ptr<WorkerLink>(std::make_unique<FixedLink>(service));
-    };
-    AppState state(setup);
-    state.init();
-    QCoreApplication::processEvents();
-    if (!armed)
-        state.say("Couldn't save the schedule. See details.", QString("worker error 500"));
-    MainScreen screen(state);
+void settle() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    auto* scroll = screen.findChild<QScrollArea*>("main-scroll");
-    screen.resize(860, 720);
-    screen.show();
-    QCoreApplication::processEvents();
-    const int full = scroll->widget()->sizeHint().height() + 80;
-    screen.resize(860, std::max(720, full));
-    QCoreApplication::processEvents();
-    screen.grab().save(
-        QStringLiteral("%1/main-%2-%3.png").arg(dir, themeName(dark), armed ? "control" : "safe"));
-    if (!armed)
-        saveChooseBoard(screen, dir, dark);
-    state.dispose();
 }
+
+// The shown dialog with this identifier, or none.
+QDialog* openDialog(const QString& id) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window);
+            dialog && dialog->isVisible() && dialog->objectName() == id)
+            return dialog;
+    return nullptr;
+}
+
+// Replaces a field's text key by key, as the operator does.
+void retype(QLineEdit* field, const QString& text) {
+    field->setFocus(Qt::MouseFocusReason);
+    field->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &release);
+    }
+    settle();
+}
+
+// The main screen on a service answering from fixed documents, in one theme.
+class Scene {
+public:
+    Scene(QApplication& app, const QString& dir, bool dark, bool armed)
+        : dir_(dir), theme_(themeName(dark)), service_(std::make_shared<FixedService>()) {
+        applySuiteTheme(app, dark);
+        service_->documents["GET /status"] = status(armed);
+        service_->documents["GET /schedule"] = schedule();
+        AppStateSetup setup;
+        setup.preferences = std::make_shared<NoPreferences>();
+        setup.log = [](const QString&) {};
+        setup.makeWorker = [service = service_](WorkerProcess::ExitCallback,
+                                                const QProcessEnvironment&) {
+            return std::unique_ptr<WorkerLink>(std::make_unique<FixedLink>(service));
+        };
+        state_ = std::make_unique<AppState>(setup);
+        state_->init();
+        settle();
+        screen_ = std::make_unique<MainScreen>(*state_);
+        screen_->resize(860, 720);
+        screen_->show();
+        settle();
+    }
+    ~Scene() {
+        screen_.reset();
+        state_->dispose();
+    }
+
+    AppState& state() { return *state_; }
+    template <class T = QWidget> T* find(const QString& id) { return screen_->findChild<T*>(id); }
+
+    // The next status the service answers, shown as a poll shows it.
+    void answer(const QJsonObject& document) {
+        service_->documents["GET /status"] = document;
+        state_->refresh();
+        settle();
+    }
+
+    // The whole page, as tall as it needs.
+    void shoot(const QString& name) {
+        auto* scroll = find<QScrollArea>("main-scroll");
+        screen_->resize(860, std::max(720, scroll->widget()->sizeHint().height() + 80));
+        settle();
+        screen_->grab().save(path(QStringLiteral("main-%1").arg(name)));
+    }
+
+    // One part of the page with a margin of the window around it.
+    void shootPart(const QString& id, const QString& name) {
+        QWidget* part = find(id);
+        const QRect place(part->mapTo(screen_.get(), QPoint(0, 0)), part->size());
+        screen_->grab(place.adjusted(-12, -12, 12, 12)).save(path(name));
+    }
+
+    // Presses a button on the page and saves the dialog it opens.
+    void shootDialog(const QString& button, const QString& id, const QString& name) {
+        find<QPushButton>(button)->click();
+        settle();
+        if (QDialog* dialog = openDialog(id)) {
+            dialog->adjustSize();
+            settle();
+            dialog->grab().save(path(name));
+            dialog->reject();
+        }
+        settle();
+    }
+
+private:
+    QString path(const QString& name) const {
+        return QStringLiteral("%1/%2-%3.png").arg(dir_, name, theme_);
+    }
+
+    QString dir_;
+    QString theme_;
+    std::shared_ptr<FixedService> service_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<MainScreen> screen_;
+};
+
+void renderSafeMode(QApplication& app, const QString& dir, bool dark) {
+    Scene scene(app, dir, dark, false);
+    scene.shoot("safe");
+    scene.shootDialog("arm", "arm-dialog", "confirm");
+    scene.shootDialog("fix-board", "choose-board", "choose-board");
+    scene.state().say("Couldn't save the schedule.", QString("worker error 500"));
+    settle();
+    scene.shoot("message");
+    scene.find<QPushButton>("banner-more")->click();
+    settle();
+    scene.shootPart("banner-strip", "message-details");
+}
+
+// After a fix: the banner re-checks in the room it had. Then an end time that is no time: the
+// field keeps it and says why, and Save says why not.
+void renderChecking(QApplication& app, const QString& dir, bool dark) {
+    Scene scene(app, dir, dark, false);
+    QJsonObject checking = status(false);
+    checking["readiness"] = QJsonObject{{"state", "checking"}};
+    scene.answer(checking);
+    scene.shoot("checking");
+    retype(scene.find<QLineEdit>("sched-row-0-end"), QStringLiteral("25:00"));
+    scene.shootPart("schedule-card", "schedule-invalid");
+}
+
+void renderControlMode(QApplication& app, const QString& dir, bool dark) {
+    Scene scene(app, dir, dark, true);
+    scene.shoot("control");
+}
+
+// "See details" open, then "Try again" trying.
+void renderFatal(const QString& dir, bool dark) {
+    FatalScreen fatal(SystemClock::instance(), [] {});
+    fatal.present({QString("Couldn't reach Tessil — it may have stopped. %1 Try again.")
+                       .arg(capitalized(tapWord())),
+                   AppState::triedText(4, std::chrono::seconds(30)), QString("Connection refused"),
+                   QString("1.4.0")});
+    fatal.resize(860, 720);
+    fatal.show();
+    settle();
+    fatal.findChild<QPushButton*>("fatal-details")->click();
+    settle();
+    fatal.grab().save(QStringLiteral("%1/fatal-%2.png").arg(dir, themeName(dark)));
+    fatal.setTrying(true);
+    settle();
+    fatal.grab().save(QStringLiteral("%1/fatal-trying-%2.png").arg(dir, themeName(dark)));
+}
+
 // Each kind of control on a card, and a fix on the error panel: at rest, then focused.
 void renderFocus(QApplication& app, const QString& dir, bool dark) {
     applySuiteTheme(app, dark);
@@ -193,6 +301,8 @@ void renderFocus(QApplication& app, const QString& dir, bool dark) {
     button("Save", "kind", "tonal");
     button("Copy details", "kind", "outlined");
     button("Add a time", "kind", "text");
+    button("Start 60 min early · keep going 30 min after", "kind", "text")
+        ->setProperty("inset", "none");
     button("Change", "kind", "link");
     button("Mon", "chip", true)->setCheckable(true);
     QPushButton* chosen = button("Sun", "chip", true);
@@ -253,17 +363,13 @@ int main(int argc, char** argv) {
     const QString dir = app.arguments().value(1, QStringLiteral("screenshots"));
     QDir().mkpath(dir);
     for (bool dark : {false, true}) {
-        renderMain(app, dir, dark, false);
-        renderMain(app, dir, dark, true);
+        renderSafeMode(app, dir, dark);
+        renderChecking(app, dir, dark);
+        renderControlMode(app, dir, dark);
         renderFocus(app, dir, dark);
         Splash splash(true);
         save(splash, QStringLiteral("%1/splash-%2.png").arg(dir, themeName(dark)));
-        FatalScreen fatal(SystemClock::instance(), [] {});
-        fatal.present({QString("Couldn't reach Tessil — it may have stopped. %1 Try again.")
-                           .arg(capitalized(tapWord())),
-                       AppState::triedText(4, std::chrono::seconds(30)),
-                       QString("Connection refused"), QString("1.4.0")});
-        save(fatal, QStringLiteral("%1/fatal-%2.png").arg(dir, themeName(dark)));
+        renderFatal(dir, dark);
     }
     return 0;
 }
