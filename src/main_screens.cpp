@@ -102,6 +102,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
     auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAccessibleName(QStringLiteral("Tessil isn't running"));
     outer->addWidget(scroll);
 
     auto* page = new QWidget;
@@ -252,6 +253,7 @@ void FatalScreen::_copyDetails() {
         AppLog::instance().redact(report(clock_.now(), inputs_.detail, text, inputs_.version)));
     notice_->setText(QStringLiteral("Details copied"));
     notice_->show();
+    announce(notice_);
     noticeTimer_ = clock_.start(milliseconds(4000), [this] {
         noticeTimer_ = Timer();
         notice_->hide();

@@ -45,6 +45,7 @@ QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWid
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip); // the glyph alone says nothing read aloud
     button->setText(QStringLiteral("✕"));
     button->setAutoRaise(true);
     return button;
@@ -257,6 +258,7 @@ QWidget* MainScreen::_topBar() {
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName("refresh");
     refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setAccessibleName(refresh->toolTip());
     refresh->setText(QStringLiteral("↻"));
     refresh->setAutoRaise(true);
     connect(refresh, &QToolButton::clicked, this, [this] {
@@ -275,6 +277,7 @@ void MainScreen::_rebuild() {
     if (!status) {
         setTextIfChanged(glyph_, QStringLiteral("◐"));
         glyph_->setToolTip(QStringLiteral("Tessil"));
+        glyph_->setAccessibleName(glyph_->toolTip());
         setShown(modeChip_, false);
         return; // nothing else shows before the first status
     }
@@ -299,6 +302,10 @@ void MainScreen::_presentMode(const TessilStatus& status) {
     setTextIfChanged(glyph_, armed ? QStringLiteral("●") : QStringLiteral("◐"));
     setStyleProperty(glyph_, "mode", armed ? QStringLiteral("control") : QStringLiteral("safe"));
     setShown(modeChip_, armed);
+    // Named by the mode, not by the tooltip's countdown, so it is not news every second.
+    const QString mode = modeLabel(status.mode());
+    if (glyph_->accessibleName() != mode)
+        glyph_->setAccessibleName(mode);
     modeCard_->present(status, state_.busy(), state_.applyRemainingNow());
     const QString tip = modeChip(status, state_.applyRemainingNow());
     if (glyph_->toolTip() != tip)
@@ -505,6 +512,7 @@ QCoro::Task<> MainScreen::showAudioInputDialog() {
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAccessibleName(QStringLiteral("Audio input"));
     scroll->setWidget(_place("audio-input-place")); // the audio input picker goes here
     column->addWidget(scroll, 1);
     auto* buttons = new QDialogButtonBox(dialog);
@@ -550,8 +558,10 @@ QCoro::Task<> MainScreen::_changeWarnings(TessilStatus status) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(new QLabel(QStringLiteral("Email")));
+    auto* emailLabel = new QLabel(QStringLiteral("Email"));
+    column->addWidget(emailLabel);
     auto* email = new QLineEdit(status.alertEmail());
+    emailLabel->setBuddy(email);
     email->setObjectName("warnings-email");
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     email->setMinimumWidth(320);

@@ -33,7 +33,11 @@ ModeCard::ModeCard(QWidget* parent)
 void ModeCard::present(const TessilStatus& status, bool busy, double remainingS) {
     const bool armed = status.armed();
     setStyleProperty(this, "mode", armed ? QStringLiteral("control") : QStringLiteral("safe"));
-    setTitle(modeLabel(status.mode()));
+    const QString title = modeLabel(status.mode());
+    const bool changed = titleLabel()->text() != title;
+    setTitle(title);
+    if (changed)
+        announce(titleLabel());
     showRemaining(status, remainingS);
     setShown(remaining_, armed);
     QString text;

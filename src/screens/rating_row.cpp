@@ -16,6 +16,7 @@ RatingRow::RatingRow(QWidget* parent) : QFrame(parent) {
     for (int n = 1; n <= 5; ++n) {
         auto* button = new QPushButton(QString::number(n), this);
         button->setObjectName(QStringLiteral("rate-%1").arg(n));
+        button->setAccessibleName(QStringLiteral("%1 out of 5").arg(n));
         button->setProperty("kind", "text");
         button->setMinimumSize(36, 36);
         connect(button, &QPushButton::clicked, this, [this, n] { emit rated(n); });
@@ -24,6 +25,7 @@ RatingRow::RatingRow(QWidget* parent) : QFrame(parent) {
     auto* dismiss = new QToolButton(this);
     dismiss->setObjectName("rating-dismiss");
     dismiss->setToolTip(QStringLiteral("Not now"));
+    dismiss->setAccessibleName(dismiss->toolTip());
     dismiss->setText(QStringLiteral("✕"));
     dismiss->setAutoRaise(true);
     connect(dismiss, &QToolButton::clicked, this, [this] { emit rated(std::nullopt); });

@@ -49,13 +49,18 @@ void StatusCard::present(const TessilStatus& status, const QDateTime& now) {
     const StatusSummary summary = StatusSummary::of(status);
     const bool online = summary.allGood;
     setTextIfChanged(version_, QStringLiteral("v") + status.version());
+    const bool wasOnline = dot_->isOn();
     dot_->setOn(online);
     QString text = QStringLiteral("Status: Offline");
     if (online)
         text = status.onlineSince() ? QStringLiteral("Status: Online since %1")
                                           .arg(sinceText(*status.onlineSince(), now))
                                     : QStringLiteral("Status: Online");
+    // "Online since" moves on with the clock; only going on or off line is news.
+    const bool news = !line_->text().isEmpty() && wasOnline != online;
     setTextIfChanged(line_, text);
+    if (news)
+        announce(line_);
     setTone(line_, online ? "good" : "error");
     setTextIfChanged(console_, status.consoleLabel());
     setShown(console_, online);

@@ -16,6 +16,9 @@ inline const QColor off{0xD6, 0x45, 0x45};
 
 // Sets a label's text only when it differs, so an unchanged poll repaints nothing.
 void setTextIfChanged(QLabel* label, const QString& text);
+// Tells a screen reader that the widget's text is news: it otherwise reads only what has the
+// focus, and the status line, messages and the mode change away from it.
+void announce(QWidget* widget);
 // Colours a label's text by meaning ("good", "warn" or "error"); the theme holds the colours.
 void setTone(QLabel* label, const char* tone);
 // Sets a property the theme styles by, restyling the widget and what it holds only when the

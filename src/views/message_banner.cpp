@@ -61,8 +61,10 @@ void MessageBanner::present(const std::optional<QString>& message,
     setShown(more_, details.has_value());
     _showDetails();
     setShown(this, message.has_value());
-    if (message)
+    if (message) {
         raise();
+        announce(text_);
+    }
 }
 
 void MessageBanner::_showDetails() {

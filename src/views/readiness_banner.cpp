@@ -271,6 +271,7 @@ ReadinessNoticePanel::ReadinessNoticePanel(QWidget* parent)
     row->addWidget(open_, 0, Qt::AlignVCenter);
     dismiss_->setText(QStringLiteral("✕"));
     dismiss_->setToolTip(QStringLiteral("Dismiss"));
+    dismiss_->setAccessibleName(dismiss_->toolTip());
     dismiss_->setAutoRaise(true);
     row->addWidget(dismiss_, 0, Qt::AlignVCenter);
     connect(open_, &QPushButton::clicked, this, [this] { emit openPressed(reason_); });

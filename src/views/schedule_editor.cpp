@@ -465,7 +465,9 @@ public:
                 lineWidget);
         };
         start_ = timeField(&ScheduleBlock::start);
+        start_->setAccessibleName(QStringLiteral("Starts at"));
         end_ = timeField(&ScheduleBlock::end);
+        end_->setAccessibleName(QStringLiteral("Ends at"));
         line->addWidget(start_);
         line->addWidget(new QLabel(QStringLiteral("to"), lineWidget));
         line->addWidget(end_);
@@ -480,6 +482,7 @@ public:
         line->addWidget(kind_);
         remove_ = new QToolButton(lineWidget);
         remove_->setToolTip(QStringLiteral("Remove this time"));
+        remove_->setAccessibleName(remove_->toolTip());
         new GlyphIcon(remove_, Glyph::close);
         remove_->setAutoRaise(true);
         pressOnEnter(remove_);
