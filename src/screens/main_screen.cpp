@@ -486,16 +486,7 @@ bool MainScreen::eventFilter(QObject* watched, QEvent* event) {
         return _moveFocus(false);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         modifiers == Qt::NoModifier) {
-        // Enter presses what Space presses.
-        if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
-            if (button->isEnabled())
-                button->click();
-            return true;
-        }
-        if (auto* combo = qobject_cast<QComboBox*>(focused)) {
-            combo->showPopup();
-            return true;
-        }
+        return pressAsEnter(focused);
     }
     return false;
 }

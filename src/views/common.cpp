@@ -1,6 +1,8 @@
 #include "views/common.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -212,4 +214,17 @@ QCoro::Task<int> showDialog(QPointer<QDialog> dialog) {
     if (!gone)
         dialog->deleteLater();
     co_return result;
+}
+
+bool pressAsEnter(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->showPopup();
+        return true;
+    }
+    return false;
 }

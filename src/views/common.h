@@ -24,6 +24,9 @@ void setTone(QLabel* label, const char* tone);
 // Sets a property the theme styles by, restyling the widget and what it holds only when the
 // value changes.
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
+// Enter presses what Space presses: clicks an enabled button, opens a drop-down. False for any
+// other control, whose own handling of Enter stands.
+bool pressAsEnter(QWidget* control);
 // Shows or hides only when that changes.
 void setShown(QWidget* widget, bool shown);
 // Gives a label a fixed size that fits `widest`, with every digit counted as the widest one,

@@ -196,16 +196,7 @@ protected:
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
-            if (button->isEnabled())
-                button->click();
-            return true;
-        }
-        if (auto* combo = qobject_cast<QComboBox*>(watched)) {
-            combo->showPopup();
-            return true;
-        }
-        return false;
+        return pressAsEnter(qobject_cast<QWidget*>(watched));
     }
 };
 
