@@ -3,15 +3,11 @@
 #include "app_state.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTemporaryDir>
-#include <functional>
 #include <optional>
 
 SuiteColors suiteColors(bool dark) {
@@ -120,71 +116,10 @@ QString css(const QColor& colour) {
         .arg(colour.alpha());
 }
 
-// Style sheets take images only from files: the few the sheet needs are drawn once per
-// colour, at 1x and 2x, into a folder that lasts as long as the program.
-QString sheetImage(const QString& name, QSize size, const std::function<void(QPainter&)>& paint) {
-    static const QTemporaryDir folder;
-    const QString path = folder.filePath(name + QStringLiteral(".png"));
-    if (QFile::exists(path))
-        return path;
-    for (int scale : {2, 1}) {
-        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(scale, scale);
-        paint(painter);
-        painter.end();
-        image.save(scale == 1 ? path : folder.filePath(name + QStringLiteral("@2x.png")));
-    }
-    return path;
-}
-
-QString key(const QColor& colour) {
-    return QString::number(colour.rgba(), 16);
-}
-
-QString arrowImage(bool up, const QColor& colour) {
-    return sheetImage(QStringLiteral("arrow-%1-%2").arg(up ? "up" : "down", key(colour)), {10, 6},
-                      [&](QPainter& painter) {
-                          painter.setPen(
-                              QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                          const double tip = up ? 1.2 : 4.8;
-                          const double ends = up ? 4.8 : 1.2;
-                          painter.drawPolyline(QPolygonF{{1.5, ends}, {5, tip}, {8.5, ends}});
-                      });
-}
-
-// An empty box is outlined in `box`; a ticked one is filled with it and ticked in `tick`.
-QString checkImage(bool ticked, const QColor& box, const QColor& tick) {
-    return sheetImage(
-        QStringLiteral("check-%1-%2-%3").arg(ticked ? "on" : "off", key(box), key(tick)), {18, 18},
-        [&](QPainter& painter) {
-            const QRectF square(2, 2, 14, 14);
-            if (!ticked) {
-                painter.setPen(QPen(box, 2));
-                painter.drawRoundedRect(square.adjusted(1, 1, -1, -1), 2, 2);
-                return;
-            }
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(box);
-            painter.drawRoundedRect(square, 3, 3);
-            painter.setPen(QPen(tick, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPolyline(QPolygonF{{5.5, 9.2}, {8, 11.7}, {12.8, 6.5}});
-        });
-}
-
-QString radioImage(bool chosen, const QColor& ring) {
-    return sheetImage(QStringLiteral("radio-%1-%2").arg(chosen ? "on" : "off", key(ring)), {18, 18},
-                      [&](QPainter& painter) {
-                          painter.setPen(QPen(ring, 2));
-                          painter.drawEllipse(QPointF(9, 9), 7, 7);
-                          if (!chosen)
-                              return;
-                          painter.setPen(Qt::NoPen);
-                          painter.setBrush(ring);
-                          painter.drawEllipse(QPointF(9, 9), 3.5, 3.5);
-                      });
+// The sheet's few images are drawn ahead and shipped as resources, one set per form, so that
+// starting writes no files and encodes nothing.
+QString sheetImage(const char* name, bool dark) {
+    return QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(name), dark ? "dark" : "light");
 }
 
 const char* const sheetTemplate = R"(
@@ -458,9 +393,6 @@ QHash<QString, QColor> suiteSheetColors(bool dark) {
 }
 
 QString suiteStyleSheet(bool dark) {
-    const SuiteColors c = suiteColors(dark);
-    const QColor quiet = c.onSurfaceVariant;
-    const QColor off = withAlpha(c.onSurface, 0.38);
     // Type sizes relative to the body text, kept readable at the desktop's small body size.
     const double body = QApplication::font().pointSizeF();
     const auto points = [body](double share) {
@@ -469,18 +401,18 @@ QString suiteStyleSheet(bool dark) {
     const std::pair<const char*, QString> texts[] = {
         {"smallSize", points(0.92)},
         {"labelSmallSize", points(0.86)},
-        {"arrowUp", arrowImage(true, quiet)},
-        {"arrowDown", arrowImage(false, quiet)},
-        {"arrowUpDisabled", arrowImage(true, off)},
-        {"arrowDownDisabled", arrowImage(false, off)},
-        {"checkOff", checkImage(false, quiet, c.onPrimary)},
-        {"checkOn", checkImage(true, c.primary, c.onPrimary)},
-        {"checkOffDisabled", checkImage(false, off, c.onPrimary)},
-        {"checkOnDisabled", checkImage(true, off, c.window)},
-        {"radioOff", radioImage(false, quiet)},
-        {"radioOn", radioImage(true, c.primary)},
-        {"radioOffDisabled", radioImage(false, off)},
-        {"radioOnDisabled", radioImage(true, off)},
+        {"arrowUp", sheetImage("arrow-up", dark)},
+        {"arrowDown", sheetImage("arrow-down", dark)},
+        {"arrowUpDisabled", sheetImage("arrow-up-disabled", dark)},
+        {"arrowDownDisabled", sheetImage("arrow-down-disabled", dark)},
+        {"checkOff", sheetImage("check-off", dark)},
+        {"checkOn", sheetImage("check-on", dark)},
+        {"checkOffDisabled", sheetImage("check-off-disabled", dark)},
+        {"checkOnDisabled", sheetImage("check-on-disabled", dark)},
+        {"radioOff", sheetImage("radio-off", dark)},
+        {"radioOn", sheetImage("radio-on", dark)},
+        {"radioOffDisabled", sheetImage("radio-off-disabled", dark)},
+        {"radioOnDisabled", sheetImage("radio-on-disabled", dark)},
     };
     QString sheet = QString::fromUtf8(sheetTemplate);
     const QHash<QString, QColor> colours = suiteSheetColors(dark);
@@ -728,9 +660,8 @@ const QPainterPath& mark::arch() {
     return path;
 }
 
-const QVector<mark::Rung>& mark::rungs() {
-    static const QVector<Rung> table = makeRungs();
-    return table;
+QVector<mark::Rung> mark::rungs() {
+    return makeRungs();
 }
 
 void paintMark(QPainter& painter, const QRectF& rect, const QColor& wave, const QColor& arch) {
@@ -773,22 +704,9 @@ void SuiteMarkIcon::paintEvent(QPaintEvent*) {
 }
 
 QIcon suiteAppIcon() {
-    const SuiteColors c = suiteColors(false);
+    // Drawn ahead at each size; a size is read only when something asks for it.
     QIcon icon;
-    for (int size : {16, 32, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF tile = QRectF(0, 0, size, size).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(c.outline, 1));
-        painter.setBrush(c.window);
-        painter.drawRoundedRect(tile, size * 0.22, size * 0.22);
-        const double inset = size * 0.16;
-        paintMark(painter, tile.adjusted(inset, inset, -inset, -inset), c.primary,
-                  withAlpha(c.onSurface, 0.25));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int size : {16, 32, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));
     return icon;
 }

@@ -86,8 +86,9 @@ struct Rung {
     QPointF middle() const { return (a + b) / 2; }
     double halfLength() const;
 };
-// 510 rungs from one end of the stroke (s 0) to the other (s 1), s rising.
-const QVector<Rung>& rungs();
+// 510 rungs from one end of the stroke (s 0) to the other (s 1), s rising; worked out
+// afresh each call, for the splash to keep only while it lives.
+QVector<Rung> rungs();
 } // namespace mark
 
 // A view painted in two colours of the theme, chosen by its palette; a palette change

@@ -8,13 +8,14 @@
 #include "views/tessil_splash.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QDir>
 #include <QFrame>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -274,10 +275,58 @@ private slots:
                   "#banner-strip"})
                 QVERIFY2(sheet.contains(QLatin1String(selector)), selector);
             QVERIFY2(!sheet.contains("$("), "a token was left unfilled");
-            const QRegularExpression image(R"(url\(([^)]+)\))");
-            for (const auto& match : image.globalMatch(sheet))
-                QVERIFY2(QFile::exists(match.captured(1)), qPrintable(match.captured(1)));
         }
+    }
+
+    // Every image the sheet names is shipped, at 1x and 2x, in the colour its part takes in
+    // that form; building the sheet writes nothing.
+    void sheetImagesAreShippedInTheirColours_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QColor>("expected");
+        const QTemporaryDir temp;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toUtf8());
+        for (bool dark : {false, true}) {
+            const SuiteColors c = suiteColors(dark);
+            QColor off = c.onSurface;
+            off.setAlphaF(0.38);
+            const QRegularExpression image(R"(url\(([^)]+)\))");
+            for (const auto& match : image.globalMatch(suiteStyleSheet(dark))) {
+                const QString path = match.captured(1);
+                const QColor expected = path.contains("disabled")              ? off
+                                        : path.contains(QLatin1String("-on-")) ? c.primary
+                                                                               : c.onSurfaceVariant;
+                QTest::addRow("%s %s", dark ? "dark" : "light", qPrintable(path))
+                    << dark << path << expected;
+            }
+        }
+        qputenv("TMPDIR", tmpdir);
+        QVERIFY(QDir(temp.path()).isEmpty());
+    }
+
+    void sheetImagesAreShippedInTheirColours() {
+        QFETCH(QString, path);
+        QFETCH(QColor, expected);
+        QVERIFY(path.startsWith(QLatin1String(":/")));
+        const QImage image(path);
+        QVERIFY(!image.isNull());
+        QString twice = path;
+        twice.replace(QLatin1String(".png"), QLatin1String("@2x.png"));
+        const QImage sharp = QImage(twice).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(sharp.size(), image.size() * 2);
+        // The colour of the most painted pixels: the part itself, not its soft edge.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < sharp.height(); ++y)
+            for (int x = 0; x < sharp.width(); ++x)
+                if (qAlpha(sharp.pixel(x, y)) > 0)
+                    ++counts[sharp.pixel(x, y)];
+        const QColor found = QColor::fromRgba(std::max_element(counts.begin(), counts.end()).key());
+        for (const auto& [was, want] : {std::pair{found.red(), expected.red()},
+                                        {found.green(), expected.green()},
+                                        {found.blue(), expected.blue()},
+                                        {found.alpha(), expected.alpha()}})
+            QVERIFY2(std::abs(was - want) <= 3, qPrintable(found.name(QColor::HexArgb)));
     }
 
     // The theme reaches live widgets at once: the palette, and the card's rounded surface.
@@ -650,7 +699,7 @@ private slots:
     }
 
     void rungsRunAlongTheStroke() {
-        const QVector<mark::Rung>& rungs = mark::rungs();
+        const QVector<mark::Rung> rungs = mark::rungs();
         QCOMPARE(rungs.size(), 510);
         QCOMPARE(rungs.first().s, 0.0);
         QCOMPARE(rungs.last().s, 1.0);
@@ -700,7 +749,7 @@ private slots:
     }
 
     void sectionsInterpolateBetweenRungs() {
-        const QVector<mark::Rung>& rungs = mark::rungs();
+        const QVector<mark::Rung> rungs = mark::rungs();
         const mark::Rung exact = reveal::sectionAt(rungs, rungs[100].s);
         QCOMPARE(exact.a, rungs[100].a);
         const mark::Rung between = reveal::sectionAt(rungs, (rungs[100].s + rungs[101].s) / 2);
@@ -710,7 +759,7 @@ private slots:
     }
 
     void clipShowsOnlyTheRangeWithRoundEnds() {
-        const QVector<mark::Rung>& rungs = mark::rungs();
+        const QVector<mark::Rung> rungs = mark::rungs();
         const QPainterPath clip = reveal::clipBetween(rungs, rungs[200].s, rungs[300].s);
         QVERIFY(clip.contains(rungs[254].middle()));
         QVERIFY(clip.contains(rungs[201].middle())); // inside the polygon and the cap alike
@@ -756,7 +805,19 @@ private slots:
         SuiteMarkIcon icon;
         QCOMPARE(icon.size(), QSize(26, 26));
         QVERIFY(paintedPixels(icon.grab().toImage()) > 0);
-        QVERIFY(!suiteAppIcon().isNull());
+    }
+
+    void appIconComesInEverySizeItIsDrawnAt() {
+        const QIcon icon = suiteAppIcon();
+        QCOMPARE(icon.availableSizes(),
+                 (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}, {256, 256}}));
+        for (const QSize& size : icon.availableSizes()) {
+            const QImage image = icon.pixmap(size).toImage();
+            QCOMPARE(image.size(), size);
+            // The tile's corners are clear and the mark's primary shows in the middle.
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            QVERIFY(shows(image, suiteColors(false).primary));
+        }
     }
 };
 

@@ -153,8 +153,10 @@ void TessilSplash::showEvent(QShowEvent* event) {
 
 void TessilSplash::paintEvent(QPaintEvent*) {
     // The splash draws the mark moved up so that it starts at the peaks' tops.
-    static const QPainterPath wave = mark::wave().translated(0, -mark::top);
-    static const QPainterPath arch = mark::arch().translated(0, -mark::top);
+    if (!shapes_)
+        shapes_.reset(new Shapes{mark::wave().translated(0, -mark::top),
+                                 mark::arch().translated(0, -mark::top), mark::rungs()});
+    const auto& [wave, arch, rungs] = *shapes_;
     const auto [waveColour, archColour] = paintedTones();
     const reveal::Phases phases = reveal::phasesAt(progress_);
     const reveal::Range range = reveal::rangeOf(phases);
@@ -173,6 +175,6 @@ void TessilSplash::paintEvent(QPaintEvent*) {
     if (range.empty())
         return;
     if (!range.whole())
-        painter.setClipPath(reveal::clipBetween(mark::rungs(), range.from, range.to));
+        painter.setClipPath(reveal::clipBetween(rungs, range.from, range.to));
     painter.fillPath(wave, waveColour);
 }

@@ -2,6 +2,8 @@
 
 #include "suite_theme.h"
 
+#include <memory>
+
 class QVariantAnimation;
 
 // The splash mark's reveal as a function of the animation value t (0 to 1): the wave grows
@@ -49,6 +51,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The reveal's geometry, held by the splash alone so that it goes when the splash does.
+    struct Shapes {
+        QPainterPath wave;
+        QPainterPath arch;
+        QVector<mark::Rung> rungs;
+    };
+    std::unique_ptr<Shapes> shapes_;         // made at the first paint
     QVariantAnimation* animation_ = nullptr; // none with reduced motion
     double progress_ = 0;
 };
