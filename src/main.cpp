@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLocale>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 int main(int argc, char** argv) {
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
     const bool preview = isPreviewBuild(environment);
 
     QApplication application(argc, argv);
+    // Qt's raster engine splits every large fill across the global pool and waits for it, so
+    // more than one helper buys nothing; letting it retire soon after painting stops leaves
+    // the UI thread alone while the window rests.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(1000);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // the one locale
     application.setApplicationName(QStringLiteral("Tessil"));
     application.setOrganizationName(QStringLiteral("Velquor"));

@@ -3,6 +3,7 @@
 #include "app_state.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -704,9 +705,13 @@ void SuiteMarkIcon::paintEvent(QPaintEvent*) {
 }
 
 QIcon suiteAppIcon() {
-    // Drawn ahead at each size; a size is read only when something asks for it.
+    // Drawn ahead at each size. Naming the format lets Qt's own PNG reader take them; an
+    // unnamed one makes Qt load every image-format plug-in to ask which can read them.
     QIcon icon;
-    for (int size : {16, 32, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 32, 64, 128, 256}) {
+        QImageReader reader(QStringLiteral(":/icons/app-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }

@@ -284,6 +284,25 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // Every exchange of a client waits on one timer, armed for the earliest deadline.
+    void exchangesShareOneDeadlineTimer() {
+        FakeClock clock;
+        stub->on("POST /disarm", hangs());
+        stub->on("POST /quit", hangs());
+        HttpWorkerClient shared(stub->url().toString(), "tok-123456", clock, 1500ms);
+        QCoro::Task<QJsonObject> slow = shared.disarm();
+        QCoro::Task<QJsonObject> quick = shared.quit(200ms);
+        QTRY_COMPARE(stub->requests().size(), 2);
+        QCOMPARE(clock.pending(), 1);
+        clock.advance(200ms);
+        QCOMPARE(outcome(std::move(quick)), QString("timeout: no reply within 0.2 s"));
+        QCOMPARE(clock.pending(), 1);
+        clock.advance(1299ms);
+        QVERIFY(!slow.isReady());
+        clock.advance(1ms);
+        QCOMPARE(outcome(std::move(slow)), QString("timeout: no reply within 1.5 s"));
+    }
+
     // Polls of a service that stopped answering are still blocked when a reconnect replaces
     // its client; their deadlines fire afterwards and must not disturb the new connection.
     void deadlinesFireAfterAReconnect() {

@@ -47,7 +47,8 @@ AuthClient::AuthClient(QString projectUrl, QString anonKey,
                        std::function<void(const QString&)> addSecret, Clock& clock,
                        milliseconds limit)
     : baseUrl_(std::move(projectUrl) + QStringLiteral("/auth/v1")), anonKey_(std::move(anonKey)),
-      addSecret_(std::move(addSecret)), clock_(clock), limit_(limit), network_(makeNetwork()) {}
+      addSecret_(std::move(addSecret)), limit_(limit), http_(std::make_shared<HttpSession>(clock)) {
+}
 
 QCoro::Task<QJsonObject> AuthClient::_post(QString path, QByteArray body, QString bearer) {
     QNetworkRequest request(QUrl(baseUrl_ + path));
@@ -55,7 +56,7 @@ QCoro::Task<QJsonObject> AuthClient::_post(QString path, QByteArray body, QStrin
     request.setRawHeader("Content-Type", "application/json");
     if (!bearer.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    const HttpReply reply = co_await httpExchange(network_, request, "POST", body, limit_, clock_);
+    const HttpReply reply = co_await httpExchange(http_, request, "POST", body, limit_);
     const QJsonObject answer = parsedObject(reply.text);
     if (reply.status == 502 || reply.status == 503 || reply.status == 504)
         throw AuthRetryableFetchError(

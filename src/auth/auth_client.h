@@ -11,7 +11,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
+class HttpSession;
 
 // The signed-in session. It lives in memory only: the app signs out at every start anyway, and
 // no token is ever stored.
@@ -74,8 +74,7 @@ private:
     QString baseUrl_;
     QString anonKey_;
     std::function<void(const QString&)> addSecret_;
-    Clock& clock_;
     milliseconds limit_;
-    std::shared_ptr<QNetworkAccessManager> network_;
+    std::shared_ptr<HttpSession> http_;
     std::optional<AuthSession> session_;
 };

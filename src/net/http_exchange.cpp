@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QStringDecoder>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 // What Qt may hold of a body before we have taken it; the rest waits in the socket.
@@ -69,8 +70,47 @@ std::shared_ptr<QNetworkAccessManager> makeNetwork() {
         });
 }
 
-void abortExchanges(QNetworkAccessManager& network) {
-    for (QNetworkReply* reply : network.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+HttpSession::HttpSession(Clock& clock, std::shared_ptr<QNetworkAccessManager> network)
+    : clock_(clock), network_(std::move(network)) {}
+
+Timer HttpSession::deadline(milliseconds limit, std::function<void()> expired) {
+    const qint64 now = clock_.now().toMSecsSinceEpoch();
+    const quint64 id = nextId_++;
+    deadlines_.push_back({id, now + limit.count(), std::move(expired)});
+    if (!timer_ || now + limit.count() < armedFor_)
+        arm(now);
+    return Timer(
+        [this, id] { std::erase_if(deadlines_, [id](const Deadline& d) { return d.id == id; }); });
+}
+
+void HttpSession::arm(qint64 now) {
+    if (deadlines_.empty()) {
+        timer_ = Timer();
+        return;
+    }
+    armedFor_ = std::min_element(deadlines_.begin(), deadlines_.end(), [](auto& a, auto& b) {
+                    return a.due < b.due;
+                })->due;
+    timer_ = clock_.start(milliseconds(std::max<qint64>(0, armedFor_ - now)), [this] { fire(); });
+}
+
+void HttpSession::fire() {
+    // The timer ran its whole span even if the wall clock was set back meanwhile.
+    const qint64 now = std::max(clock_.now().toMSecsSinceEpoch(), armedFor_);
+    std::vector<std::function<void()>> expired;
+    std::erase_if(deadlines_, [&](Deadline& d) {
+        if (d.due > now)
+            return false;
+        expired.push_back(std::move(d.expired));
+        return true;
+    });
+    arm(now);
+    for (const auto& end : expired)
+        end();
+}
+
+void HttpSession::abortExchanges() {
+    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
         reply->abort();
 }
 
@@ -91,18 +131,19 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
     return mime == "application/json" ? QString::fromUtf8(body) : QString::fromLatin1(body);
 }
 
-QCoro::Task<HttpReply> httpExchange(std::shared_ptr<QNetworkAccessManager> network,
-                                    QNetworkRequest request, QByteArray verb, QByteArray body,
-                                    milliseconds limit, Clock& clock, qint64 maxBytes) {
+QCoro::Task<HttpReply> httpExchange(std::shared_ptr<HttpSession> session, QNetworkRequest request,
+                                    QByteArray verb, QByteArray body, milliseconds limit,
+                                    qint64 maxBytes) {
     // A redirect is the answer, not a new address to send our token or bearer to.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = verb == "GET" ? network->get(request) : network->post(request, body);
+    QNetworkAccessManager& network = session->network();
+    QNetworkReply* reply = verb == "GET" ? network.get(request) : network.post(request, body);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
     BodyReader reader(reply, maxBytes);
     bool timedOut = false;
-    Timer deadline = clock.start(limit, [reply, &timedOut] {
+    Timer deadline = session->deadline(limit, [reply, &timedOut] {
         timedOut = true;
         reply->abort();
     });

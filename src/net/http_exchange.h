@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -16,12 +18,45 @@ struct HttpReply {
     QString text;
 };
 
-// The connection pool of one client. Every exchange in flight holds it as well, so a client
-// dropped mid-request never frees it under a reply; it is deleted from the event loop.
+// A pool of connections that is deleted from the event loop.
 std::shared_ptr<QNetworkAccessManager> makeNetwork();
 
-// Ends every exchange of the pool at once; each fails as a TransportError.
-void abortExchanges(QNetworkAccessManager& network);
+// The connection pool of one client and the deadlines of its exchanges under one timer, armed
+// for the earliest. Every exchange in flight holds the session as well, so a client dropped
+// mid-request never frees it under a reply; the pool is deleted from the event loop.
+class HttpSession {
+public:
+    explicit HttpSession(Clock& clock,
+                         std::shared_ptr<QNetworkAccessManager> network = makeNetwork());
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    QNetworkAccessManager& network() const { return *network_; }
+    Clock& clock() const { return clock_; }
+
+    // Calls `expired` once `limit` has passed, unless the returned timer is dropped first.
+    Timer deadline(milliseconds limit, std::function<void()> expired);
+
+    // Ends every exchange of the pool at once; each fails as a TransportError.
+    void abortExchanges();
+
+private:
+    struct Deadline {
+        quint64 id;
+        qint64 due; // ms since the epoch on the session's clock
+        std::function<void()> expired;
+    };
+    void arm(qint64 now);
+    void fire();
+
+    Clock& clock_;
+    std::shared_ptr<QNetworkAccessManager> network_;
+    std::vector<Deadline> deadlines_;
+    quint64 nextId_ = 1;
+    // Left running when its exchanges end early: re-arming costs more than one idle wake.
+    Timer timer_;
+    qint64 armedFor_ = 0;
+};
 
 // Larger reply bodies are refused rather than read and parsed on the one thread; a call may
 // set a smaller cap.
@@ -32,9 +67,8 @@ inline constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
 // arrived (a reset, a truncated body, or one larger than maxBytes). The body text is decoded as
 // UTF-8 for JSON without a charset, in the named charset when there is one, and as Latin-1
 // otherwise.
-QCoro::Task<HttpReply> httpExchange(std::shared_ptr<QNetworkAccessManager> network,
-                                    QNetworkRequest request, QByteArray verb, QByteArray body,
-                                    milliseconds limit, Clock& clock,
+QCoro::Task<HttpReply> httpExchange(std::shared_ptr<HttpSession> session, QNetworkRequest request,
+                                    QByteArray verb, QByteArray body, milliseconds limit,
                                     qint64 maxBytes = maxReplyBytes);
 
 QString decodeBody(const QByteArray& body, const QByteArray& contentType);

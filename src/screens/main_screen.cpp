@@ -306,10 +306,9 @@ void MainScreen::_presentMode(const TessilStatus& status) {
     const QString mode = modeLabel(status.mode());
     if (glyph_->accessibleName() != mode)
         glyph_->setAccessibleName(mode);
-    modeCard_->present(status, state_.busy(), state_.applyRemainingNow());
-    const QString tip = modeChip(status, state_.applyRemainingNow());
-    if (glyph_->toolTip() != tip)
-        glyph_->setToolTip(tip);
+    const double left = state_.applyRemainingNow();
+    modeCard_->present(status, state_.busy(), left);
+    _showRemainingTip(status, left);
     // The countdown goes on every second from each new status, which sets it right again.
     if (!armed) {
         tick_ = Timer();
@@ -326,7 +325,13 @@ void MainScreen::_tick() {
         return;
     const double left = state_.applyRemainingNow();
     modeCard_->showRemaining(*status, left);
-    glyph_->setToolTip(modeChip(*status, left));
+    _showRemainingTip(*status, left);
+}
+
+void MainScreen::_showRemainingTip(const TessilStatus& status, double remainingS) {
+    const QString tip = modeChip(status, remainingS);
+    if (glyph_->toolTip() != tip)
+        glyph_->setToolTip(tip);
 }
 
 void MainScreen::_presentReadiness(const TessilStatus& status) {

@@ -39,6 +39,7 @@ private:
     void _presentReadiness(const TessilStatus& status);
     void _presentMode(const TessilStatus& status);
     void _tick();
+    void _showRemainingTip(const TessilStatus& status, double remainingS);
     void _scrollIntoView(QWidget* widget);
     // The controls Tab visits, in the order they are on screen.
     QList<QWidget*> _focusOrder() const;

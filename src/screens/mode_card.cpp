@@ -68,6 +68,10 @@ void ModeCard::showRemaining(const TessilStatus& status, double remainingS) {
     QString widest = modeChip(status, 99 * 60 + 59);
     if (text.size() > widest.size())
         widest = text;
-    reserveSize(remaining_, widest);
+    // Measured once per width, not at every tick.
+    if (widest != reservedFor_) {
+        reservedFor_ = widest;
+        reserveSize(remaining_, widest);
+    }
     setTextIfChanged(remaining_, text);
 }

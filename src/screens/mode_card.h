@@ -22,6 +22,7 @@ signals:
 
 private:
     QLabel* remaining_;
+    QString reservedFor_; // the widest countdown the label is sized for
     QLabel* text_;
     QPushButton* arm_;
     QPushButton* disarm_;

@@ -61,8 +61,8 @@ QCoro::Task<JoinRequest> SeatClient::joinCancel(QString token, QString id) {
 }
 
 HttpSeatClient::HttpSeatClient(QString baseUrl, QString apiKey, Clock& clock, milliseconds limit)
-    : baseUrl_(std::move(baseUrl)), apiKey_(std::move(apiKey)), clock_(clock), limit_(limit),
-      network_(makeNetwork()) {}
+    : baseUrl_(std::move(baseUrl)), apiKey_(std::move(apiKey)), limit_(limit),
+      session_(std::make_shared<HttpSession>(clock)) {}
 
 QCoro::Task<QJsonObject> HttpSeatClient::call(QString action, QString token, JsonBody body) {
     QNetworkRequest request(QUrl(baseUrl_ + QStringLiteral("/seat/") + action));
@@ -70,7 +70,7 @@ QCoro::Task<QJsonObject> HttpSeatClient::call(QString action, QString token, Jso
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("apikey", apiKey_.toUtf8());
     const HttpReply reply =
-        co_await httpExchange(network_, request, "POST", encodeBody(body), limit_, clock_);
+        co_await httpExchange(session_, request, "POST", encodeBody(body), limit_);
     co_return readAnswer(reply.status, reply.text);
 }
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
+class HttpSession;
 
 // The client of the cloud account function. Every action is built here on one transport call,
 // so that the wire format lives in one place and a test can stand in for the transport. Every
@@ -50,7 +50,6 @@ public:
 private:
     QString baseUrl_;
     QString apiKey_;
-    Clock& clock_;
     milliseconds limit_;
-    std::shared_ptr<QNetworkAccessManager> network_;
+    std::shared_ptr<HttpSession> session_;
 };

@@ -172,8 +172,8 @@ QCoro::Task<QJsonObject> WorkerClient::quit(std::optional<milliseconds> limit) {
 }
 
 HttpWorkerClient::HttpWorkerClient(QString baseUrl, QString token, Clock& clock, milliseconds limit)
-    : baseUrl_(std::move(baseUrl)), token_(std::move(token)), clock_(clock), limit_(limit),
-      network_(makeNetwork()) {}
+    : baseUrl_(std::move(baseUrl)), token_(std::move(token)), limit_(limit),
+      session_(std::make_shared<HttpSession>(clock)) {}
 
 QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
                                                 std::optional<JsonBody> body,
@@ -184,8 +184,8 @@ QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
     const bool isGet = method == "GET";
     const QByteArray payload = isGet ? QByteArray() : encodeBody(body.value_or(JsonBody{}));
     const HttpReply reply =
-        co_await httpExchange(network_, request, isGet ? "GET" : "POST", payload,
-                              std::min(limit.value_or(limit_), limit_), clock_,
+        co_await httpExchange(session_, request, isGet ? "GET" : "POST", payload,
+                              std::min(limit.value_or(limit_), limit_),
                               shape == Shape::status ? maxStatusBytes : maxReplyBytes);
     if (shape != Shape::status)
         co_return readReply(reply.status, reply.text, shape);
@@ -197,7 +197,7 @@ QCoro::Task<QJsonObject> HttpWorkerClient::call(QByteArray method, QString path,
 }
 
 void HttpWorkerClient::abortCalls() {
-    abortExchanges(*network_);
+    session_->abortExchanges();
 }
 
 namespace {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
+class HttpSession;
 
 // The client of the service's control interface. Every endpoint is built here on one transport
 // call, so that the wire format lives in one place and a test can stand in for the transport.
@@ -107,9 +107,8 @@ public:
 private:
     QString baseUrl_;
     QString token_;
-    Clock& clock_;
     milliseconds limit_;
-    std::shared_ptr<QNetworkAccessManager> network_;
+    std::shared_ptr<HttpSession> session_;
     // The last status as received and as read: the same text is not parsed again.
     std::optional<QString> lastStatusText_;
     QJsonObject lastStatus_;
