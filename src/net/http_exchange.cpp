@@ -57,8 +57,8 @@ private:
     QByteArray body_;
     bool tooLarge_ = false;
 };
-} // namespace
 
+// A pool of connections that is deleted from the event loop.
 std::shared_ptr<QNetworkAccessManager> makeNetwork() {
     return std::shared_ptr<QNetworkAccessManager>(
         new QNetworkAccessManager, [](QNetworkAccessManager* network) {
@@ -69,9 +69,9 @@ std::shared_ptr<QNetworkAccessManager> makeNetwork() {
                 delete network;
         });
 }
+} // namespace
 
-HttpSession::HttpSession(Clock& clock, std::shared_ptr<QNetworkAccessManager> network)
-    : clock_(clock), network_(std::move(network)) {}
+HttpSession::HttpSession(Clock& clock) : clock_(clock), network_(makeNetwork()) {}
 
 Timer HttpSession::deadline(milliseconds limit, std::function<void()> expired) {
     const qint64 now = clock_.now().toMSecsSinceEpoch();

@@ -18,16 +18,12 @@ struct HttpReply {
     QString text;
 };
 
-// A pool of connections that is deleted from the event loop.
-std::shared_ptr<QNetworkAccessManager> makeNetwork();
-
 // The connection pool of one client and the deadlines of its exchanges under one timer, armed
 // for the earliest. Every exchange in flight holds the session as well, so a client dropped
 // mid-request never frees it under a reply; the pool is deleted from the event loop.
 class HttpSession {
 public:
-    explicit HttpSession(Clock& clock,
-                         std::shared_ptr<QNetworkAccessManager> network = makeNetwork());
+    explicit HttpSession(Clock& clock);
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
