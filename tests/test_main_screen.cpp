@@ -19,6 +19,16 @@
 #include <QToolButton>
 
 namespace {
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
 QJsonObject readyStatus(QJsonObject extra = {}) {
     QJsonObject status{
         {"state", "ready"},
@@ -198,6 +208,22 @@ private slots:
         QCOMPARE(left->text(), QString("Control Mode · 1:40 left"));
         s.rig.clock.advance(1s);
         QCOMPARE(left->text(), QString("Control Mode · 1:39 left"));
+        QCOMPARE(left->size(), size);
+    }
+
+    // A tick repaints the countdown alone, not the rounded card behind it.
+    void countdownTickRepaintsOnlyItself() {
+        // From 100 minutes, wider than the room first kept, down past 99:59.
+        Screen s(controlStatus(6000));
+        s.show();
+        QWidget* card = s.find("mode-card");
+        QWidget* left = s.find("apply-remaining");
+        const QSize size = left->size();
+        QTest::qWait(50); // the first paint
+        PaintCounter cardPaints(card), labelPaints(left);
+        s.rig.clock.advance(1s);
+        QTRY_VERIFY(labelPaints.count > 0);
+        QCOMPARE(cardPaints.count, 0);
         QCOMPARE(left->size(), size);
     }
 

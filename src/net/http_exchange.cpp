@@ -40,7 +40,8 @@ public:
     void take() {
         if (tooLarge_ || !reply_->isOpen())
             return;
-        body_ += reply_->read(maxBytes_ + 1 - body_.size());
+        // Only what has arrived: a read of the whole allowance would allocate all of it first.
+        body_ += reply_->read(std::min(reply_->bytesAvailable(), maxBytes_ + 1 - body_.size()));
         if (body_.size() > maxBytes_) {
             tooLarge_ = true;
             body_.clear();

@@ -2,12 +2,41 @@
 
 #include "language.h"
 #include "net/json_read.h"
+#include "suite_theme.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// The countdown fills its own background with the card's Control Mode fill, so a tick repaints
+// the label alone and not the rounded card beneath it.
+class Countdown : public QLabel {
+public:
+    explicit Countdown(QWidget* parent = nullptr) : QLabel(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).fillRect(event->rect(), suiteColors(isDarkPalette(palette())).warnContainer);
+        QLabel::paintEvent(event);
+    }
+};
+
+// Countdowns that differ only in their digits take the same room.
+QString digitsAsZeros(QString text) {
+    for (QChar& c : text)
+        if (c.isDigit())
+            c = QLatin1Char('0');
+    return text;
+}
+} // namespace
+
 ModeCard::ModeCard(QWidget* parent)
-    : InfoCard("mode-card", QStringLiteral("Safe Mode"), new QWidget, new QLabel, nullptr, parent) {
+    : InfoCard("mode-card", QStringLiteral("Safe Mode"), new QWidget, new Countdown, nullptr,
+               parent) {
     setProperty("mode", "safe");
     remaining_ = static_cast<QLabel*>(trailing());
     remaining_->setObjectName("apply-remaining");
@@ -64,12 +93,12 @@ void ModeCard::showRemaining(const TessilStatus& status, double remainingS) {
     if (!status.armed())
         return;
     const QString text = modeChip(status, remainingS);
-    // Room for two-digit minutes, and more only when a longer time comes.
-    QString widest = modeChip(status, 99 * 60 + 59);
+    // Room for two-digit minutes, and more once a longer time comes; the room is kept as the
+    // time runs down, so nothing beside it moves and it is measured once per width.
+    QString widest = digitsAsZeros(modeChip(status, 99 * 60 + 59));
     if (text.size() > widest.size())
-        widest = text;
-    // Measured once per width, not at every tick.
-    if (widest != reservedFor_) {
+        widest = digitsAsZeros(text);
+    if (widest.size() > reservedFor_.size()) {
         reservedFor_ = widest;
         reserveSize(remaining_, widest);
     }

@@ -22,7 +22,7 @@ signals:
 
 private:
     QLabel* remaining_;
-    QString reservedFor_; // the widest countdown the label is sized for
+    QString reservedFor_; // the widest countdown the label is sized for, digits as zeros
     QLabel* text_;
     QPushButton* arm_;
     QPushButton* disarm_;
