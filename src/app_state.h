@@ -143,9 +143,19 @@ public:
     QList<class Membership> memberships() const;
     // None until first loaded, and again after signing out.
     std::optional<QList<class SeatConnection>> seatConnections() const;
+    // Revokes a personal connection and loads the list again; false when it was not revoked,
+    // at once and silently when nobody is signed in.
+    QCoro::Task<bool> revokeSeatConnection(QString id);
     // Both none in a run without cloud sign-in.
     std::shared_ptr<AuthPort> auth() const { return setup_.auth; }
     std::shared_ptr<SeatClient> seats() const { return setup_.seats; }
+
+    // -- AI connection operations: each yields none when it failed (and was said) --
+    QCoro::Task<std::optional<QList<AiConnection>>> connections();
+    QCoro::Task<std::optional<ConnectorInfo>> connector();
+    QCoro::Task<std::optional<AiConnection>> mint(QString name, bool apply);
+    // Whether the service revoked it.
+    QCoro::Task<std::optional<bool>> revoke(QString id);
 
     // -- first run --
     void finishFirstRun(bool openByItself);

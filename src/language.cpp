@@ -160,6 +160,53 @@ QString connectionWhenLine(const ConnectionIdentity& connection, const QDateTime
                            : parts.join(QStringLiteral(" · "));
 }
 
+QString waitingFor(const QString& name) {
+    return QStringLiteral("Waiting for %1 to connect").arg(name);
+}
+
+QString canChange(bool apply) {
+    return apply ? QStringLiteral("Reads, and changes in Control Mode")
+                 : QStringLiteral("Reads only");
+}
+
+QString showNeverUsedText(int count) {
+    return count == 1 ? QStringLiteral("Show 1 link that was never used")
+                      : QStringLiteral("Show %1 links that were never used").arg(count);
+}
+
+QStringList howtoSteps(const QString& ai, bool signInAvailable, int minutes, bool signedIn) {
+    QStringList steps;
+    if (!signInAvailable)
+        steps << QStringLiteral("Press Add an AI… above and copy the link it shows you.");
+    else if (signedIn)
+        steps << QStringLiteral(
+            "Press Add my AI above and copy the link it shows you (it is shown once).");
+    else
+        steps << QStringLiteral("Scan the Add your AI code above with your phone and sign in (or "
+                                "use this computer instead), then copy the link it shows you (it "
+                                "is shown once).");
+    if (ai == QLatin1String("other"))
+        return steps;
+    const bool claude = ai == QLatin1String("claude");
+    const QString name = claude ? QStringLiteral("Claude") : QStringLiteral("ChatGPT");
+    if (claude)
+        steps << QStringLiteral("In Claude (%1 or the Claude app): Settings → Connectors → Add "
+                                "custom connector.")
+                     .arg(claudeWebAddress)
+              << QStringLiteral("Paste the link and press Add. Leave the other fields empty — the "
+                                "link is all it needs.");
+    else
+        steps << QStringLiteral(
+                     "In ChatGPT: Settings → Connectors → turn on Developer mode → Create.")
+              << QStringLiteral("Paste the link. For sign-in, choose No authentication — the link "
+                                "is all it needs.");
+    steps << QStringLiteral("Ask %1: \"What's on the board?\"").arg(name)
+          << QStringLiteral("%1 can look any time. To let it change things, switch to Control "
+                            "Mode here (it turns itself off after %2 min).")
+                 .arg(name, QString::number(minutes));
+    return steps;
+}
+
 QString sinceText(const QDateTime& time, const QDateTime& now) {
     static const std::array<QString, 7> weekdays = {
         QStringLiteral("Monday"),   QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
@@ -197,3 +244,5 @@ StatusSummary StatusSummary::of(const TessilStatus& status) {
                       StatusTone::bad});
     return {allGood, lines};
 }
+
+const QString claudeWebAddress = QStringLiteral("claude.ai");

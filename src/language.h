@@ -48,6 +48,15 @@ QString agoText(const QDateTime& time, const QDateTime& now);
 QString sinceText(const QDateTime& time, const QDateTime& now);
 // "connected Mar 5, 3:07 PM · last used 5 min ago", or "not connected yet".
 QString connectionWhenLine(const ConnectionIdentity& connection, const QDateTime& now);
+// The title of a link not used yet: "Waiting for Claude to connect".
+QString waitingFor(const QString& name);
+// What a link may do: "Reads, and changes in Control Mode" or "Reads only".
+QString canChange(bool apply);
+// The button that shows the links set aside as never used.
+QString showNeverUsedText(int count);
+// The steps of one tab of the how-to card, for `ai` "claude", "chatgpt" or "other". `minutes`
+// is how long Control Mode lasts.
+QStringList howtoSteps(const QString& ai, bool signInAvailable, int minutes, bool signedIn);
 
 enum class StatusTone { good, warn, bad };
 
@@ -65,3 +74,6 @@ struct StatusSummary {
 
     static StatusSummary of(const TessilStatus& status);
 };
+
+// Claude on the web; its connector settings page is /settings/connectors there.
+extern const QString claudeWebAddress;

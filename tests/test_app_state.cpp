@@ -3,6 +3,7 @@
 #include "support/app_rig.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -455,6 +456,67 @@ private slots:
         rig.worker->onExit(0, 100s, {}); // a stopped supervisor ignores exits
         rig.clock.advance(10s);
         QCOMPARE(rig.service().count("GET /status"), polls);
+    }
+
+    void connectionsAndConnectorComeFromTheService() {
+        Rig rig;
+        AppState& app = rig.started();
+        rig.service().replies["GET /connections"] =
+            QJsonObject{{"connections", QJsonArray{QJsonObject{{"id", "c_1"}}, "not a record",
+                                                   QJsonObject{{"id", "c_2"}}}}};
+        rig.service().replies["GET /connector"] =
+            QJsonObject{{"connector_url", "https://mcp.example/c/1"}};
+        const std::optional<QList<AiConnection>> list = settled(rig.clock, app.connections());
+        QVERIFY(list);
+        QCOMPARE(list->size(), 2);
+        QCOMPARE(list->value(1).id(), QString("c_2"));
+        const std::optional<ConnectorInfo> connector = settled(rig.clock, app.connector());
+        QVERIFY(connector);
+        QCOMPARE(connector->connectorUrl(), QString("https://mcp.example/c/1"));
+        rig.service().replies.remove("GET /connections");
+        QCOMPARE(settled(rig.clock, app.connections()).value_or(*list).size(), 0);
+        QVERIFY(!app.message());
+    }
+
+    void mintIsQuietAndRevokeIsSaid() {
+        Rig rig;
+        AppState& app = rig.started();
+        rig.service().replies["POST /connections"] =
+            QJsonObject{{"connection", QJsonObject{{"id", "c_9"}, {"name", "Claude"}}}};
+        const std::optional<AiConnection> made = settled(rig.clock, app.mint("Claude", true));
+        QVERIFY(made);
+        QCOMPARE(made->id(), QString("c_9"));
+        QVERIFY(
+            rig.service().calls.contains(R"(POST /connections {"name":"Claude","apply":true})"));
+        QVERIFY(!app.message());
+
+        rig.service().replies["POST /connections/revoke"] = QJsonObject{{"revoked", true}};
+        QCOMPARE(settled(rig.clock, app.revoke("c_9")), std::optional(true));
+        QVERIFY(rig.service().calls.contains(R"(POST /connections/revoke {"id":"c_9"})"));
+        QCOMPARE(app.message(), QString("Connection revoked"));
+
+        // An answer that does not say it revoked the link is not reported as a revoke.
+        rig.clock.advance(5s);
+        rig.service().replies["POST /connections/revoke"] = QJsonObject{{"revoked", false}};
+        QCOMPARE(settled(rig.clock, app.revoke("c_9")), std::optional(false));
+        QVERIFY(!app.message());
+    }
+
+    void failedConnectionCallsGiveNothingAndAreSaid() {
+        Rig rig;
+        AppState& app = rig.started();
+        for (const char* call : {"GET /connections", "GET /connector", "POST /connections",
+                                 "POST /connections/revoke"})
+            rig.service().refusals[call] = QString("Refused: %1").arg(call);
+        QVERIFY(!settled(rig.clock, app.connections()));
+        QCOMPARE(app.message(), QString("Refused: GET /connections"));
+        QVERIFY(!settled(rig.clock, app.connector()));
+        QCOMPARE(app.message(), QString("Refused: GET /connector"));
+        QVERIFY(!settled(rig.clock, app.mint("Claude", false)));
+        QCOMPARE(app.message(), QString("Refused: POST /connections"));
+        QVERIFY(!settled(rig.clock, app.revoke("c_1")));
+        QCOMPARE(app.message(), QString("Refused: POST /connections/revoke"));
+        QVERIFY(!app.busy());
     }
 
     void triedText_data() {

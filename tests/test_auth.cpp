@@ -104,10 +104,11 @@ public:
     QHash<QString, QJsonObject> answers; // action → answer
     std::optional<SeatError> failure;    // raised by every action
     milliseconds delay{0};
-    QStringList calls; // "list tok-1"
+    QStringList calls; // "list tok-1", "revoke tok-1 {...}"
 
-    QCoro::Task<QJsonObject> call(QString action, QString token, JsonBody) override {
-        calls << action + ' ' + token;
+    QCoro::Task<QJsonObject> call(QString action, QString token, JsonBody body) override {
+        calls << action + ' ' + token +
+                     (body.isEmpty() ? QString() : ' ' + QString::fromUtf8(encodeBody(body)));
         auto wait = clock_.sleep(delay);
         co_await std::move(wait);
         if (failure)
@@ -438,6 +439,30 @@ private slots:
         QCOMPARE(app.memberships().size(), 1);
     }
 
+    void personalRevokeIsSaidAndLoadsTheListAgain() {
+        CloudRig rig;
+        AppState& app = rig.started();
+        QCOMPARE(settled(rig.clock, app.revokeSeatConnection("sc-1")), false);
+        QVERIFY(rig.seats->calls.isEmpty());
+        QVERIFY(!app.message());
+
+        rig.port->signIn("pat@grace.example");
+        rig.clock.settle();
+        rig.seats->calls.clear();
+        rig.seats->answers["list"] = json(R"({"connections":[{"id":"sc-2"}]})");
+        QVERIFY(settled(rig.clock, app.revokeSeatConnection("sc-1")));
+        QCOMPARE(rig.seats->calls,
+                 QStringList({R"(revoke tok-1 {"connection_id":"sc-1"})", "list tok-1"}));
+        QCOMPARE(app.message(), QString("Connection revoked"));
+        QCOMPARE(app.seatConnections()->size(), 1);
+
+        rig.seats->failure = SeatError("No such connection.", 404, "not_found");
+        QVERIFY(!settled(rig.clock, app.revokeSeatConnection("sc-9")));
+        QCOMPARE(app.message(), QString("No such connection."));
+        QCOMPARE(app.seatConnections()->size(), 1);
+        QVERIFY(!app.busy());
+    }
+
     void answerForAnEndedSessionIsDropped() {
         CloudRig rig;
         AppState& app = rig.started();
@@ -463,6 +488,8 @@ private slots:
         auto load = app.loadSeatConnections();
         rig.clock.settle();
         QCOMPARE(app.seatConnections(), std::nullopt);
+        QCOMPARE(settled(rig.clock, app.revokeSeatConnection("sc-1")), false);
+        QVERIFY(!app.message());
     }
 };
 

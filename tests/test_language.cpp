@@ -237,6 +237,76 @@ private slots:
         QCOMPARE(::connectionWhenLine(ConnectionIdentity(connection), now), expected);
     }
 
+    void connectionWords() {
+        QCOMPARE(waitingFor("Claude Code"), QString("Waiting for Claude Code to connect"));
+        QCOMPARE(canChange(true), QString("Reads, and changes in Control Mode"));
+        QCOMPARE(canChange(false), QString("Reads only"));
+        QCOMPARE(showNeverUsedText(1), QString("Show 1 link that was never used"));
+        QCOMPARE(showNeverUsedText(3), QString("Show 3 links that were never used"));
+    }
+
+    void howtoSteps_data() {
+        QTest::addColumn<QString>("ai");
+        QTest::addColumn<bool>("signInAvailable");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString addAnAi = "Press Add an AI… above and copy the link it shows you.";
+        const QString scan = "Scan the Add your AI code above with your phone and sign in (or use "
+                             "this computer instead), then copy the link it shows you (it is "
+                             "shown once).";
+        const QString addMine =
+            "Press Add my AI above and copy the link it shows you (it is shown once).";
+        const QMap<QString, QStringList> rest = {
+            {"claude",
+             {"In Claude (claude.ai or the Claude app): Settings → Connectors → Add custom "
+              "connector.",
+              "Paste the link and press Add. Leave the other fields empty — the link is all it "
+              "needs.",
+              "Ask Claude: \"What's on the board?\"",
+              "Claude can look any time. To let it change things, switch to Control Mode here (it "
+              "turns itself off after 15 min)."}},
+            {"chatgpt",
+             {"In ChatGPT: Settings → Connectors → turn on Developer mode → Create.",
+              "Paste the link. For sign-in, choose No authentication — the link is all it needs.",
+              "Ask ChatGPT: \"What's on the board?\"",
+              "ChatGPT can look any time. To let it change things, switch to Control Mode here (it "
+              "turns itself off after 15 min)."}},
+            {"other", {}},
+        };
+        for (const QString& ai : rest.keys()) {
+            auto row = [&](const char* name, bool available, bool signedIn, const QString& first) {
+                QTest::addRow("%s, %s", qPrintable(ai), name)
+                    << ai << available << signedIn << QStringList{first} + rest.value(ai);
+            };
+            row("no sign-in", false, false, addAnAi);
+            row("no sign-in, yet signed in", false, true, addAnAi);
+            row("nobody signed in", true, false, scan);
+            row("signed in", true, true, addMine);
+        }
+    }
+
+    void howtoSteps() {
+        QFETCH(QString, ai);
+        QFETCH(bool, signInAvailable);
+        QFETCH(bool, signedIn);
+        QTEST(::howtoSteps(ai, signInAvailable, 15, signedIn), "expected");
+    }
+
+    void howtoStepsTellTheControlModeMinutes_data() {
+        QTest::addColumn<TessilStatus>("status");
+        QTest::addColumn<QString>("minutes");
+        QTest::newRow("90 s") << status(R"({"config": {"apply_ttl_s": 90}})") << "2 min";
+        QTest::newRow("none") << status("{}") << "15 min";
+    }
+
+    void howtoStepsTellTheControlModeMinutes() {
+        QFETCH(TessilStatus, status);
+        QFETCH(QString, minutes);
+        const QStringList steps = ::howtoSteps("chatgpt", true, status.applyTtlMinutes(), true);
+        QVERIFY2(steps.value(4).endsWith("after " + minutes + ")."), qPrintable(steps.value(4)));
+    }
+
     void humanizeError_data() {
         QTest::addColumn<std::exception_ptr>("error");
         QTest::addColumn<QString>("text");

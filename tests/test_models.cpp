@@ -1,5 +1,6 @@
 #include "language.h"
 #include "worker/models.h"
+#include "worker/records.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -35,19 +36,21 @@ template <typename T> QVariant toVariant(const std::optional<T>& value) {
     return value ? toVariant(*value) : QVariant();
 }
 
-struct Member {
+template <class Record> struct Member {
     QString name;
-    std::function<QVariant(const TessilStatus&)> read;
+    std::function<QVariant(const Record&)> read;
     QVariant byDefault;
 };
 
-#define MEMBER(m, byDefault)                                                                       \
-    Member {                                                                                       \
-#m, [](const TessilStatus& s) { return toVariant(s.m()); }, byDefault                      \
+#define RECORD_MEMBER(Record, m, byDefault)                                                        \
+    Member<Record> {                                                                               \
+#m, [](const Record& r) { return toVariant(r.m()); }, byDefault                            \
     }
+#define MEMBER(m, byDefault) RECORD_MEMBER(TessilStatus, m, byDefault)
+#define CONNECTION_MEMBER(m, byDefault) RECORD_MEMBER(AiConnection, m, byDefault)
 
-const std::vector<Member>& statusMembers() {
-    static const std::vector<Member> all = {
+const std::vector<Member<TessilStatus>>& statusMembers() {
+    static const std::vector<Member<TessilStatus>> all = {
         MEMBER(state, "unknown"),
         MEMBER(ready, false),
         MEMBER(needsSetup, false),
@@ -89,11 +92,43 @@ const std::vector<Member>& statusMembers() {
     return all;
 }
 
-const Member& statusMember(const QString& name) {
-    for (const Member& m : statusMembers())
+const std::vector<Member<AiConnection>>& connectionMembers() {
+    static const std::vector<Member<AiConnection>> all = {
+        CONNECTION_MEMBER(id, ""),
+        CONNECTION_MEMBER(name, "AI"),
+        CONNECTION_MEMBER(clientName, QVariant()),
+        CONNECTION_MEMBER(displayName, "AI"),
+        CONNECTION_MEMBER(apply, false),
+        CONNECTION_MEMBER(revoked, false),
+        CONNECTION_MEMBER(createdAt, QVariant()),
+        CONNECTION_MEMBER(firstConnectedAt, QVariant()),
+        CONNECTION_MEMBER(lastActiveAt, QVariant()),
+        CONNECTION_MEMBER(neverUsed, true),
+        CONNECTION_MEMBER(settingsUiUrl, ""),
+    };
+    return all;
+}
+
+template <class Record>
+const Member<Record>& memberNamed(const std::vector<Member<Record>>& all, const QString& name) {
+    for (const Member<Record>& m : all)
         if (m.name == name)
             return m;
     qFatal("no member %s", qPrintable(name));
+}
+
+// Every member not skipped reads as its default.
+template <class Record>
+void checkDefaults(const std::vector<Member<Record>>& all, const Record& record,
+                   const QStringList& skipped = {}) {
+    for (const Member<Record>& m : all) {
+        if (skipped.contains(m.name))
+            continue;
+        const QVariant actual = m.read(record);
+        QString shown;
+        QDebug(&shown) << m.name << actual;
+        QVERIFY2(actual == m.byDefault, qPrintable(shown));
+    }
 }
 
 QString toneName(StatusTone tone) {
@@ -147,15 +182,7 @@ private slots:
     void defaults() {
         QFETCH(QJsonObject, doc);
         QFETCH(QStringList, present);
-        const TessilStatus status(doc);
-        for (const Member& m : statusMembers()) {
-            if (present.contains(m.name))
-                continue;
-            const QVariant actual = m.read(status);
-            QString shown;
-            QDebug(&shown) << m.name << actual;
-            QVERIFY2(actual == m.byDefault, qPrintable(shown));
-        }
+        checkDefaults(statusMembers(), TessilStatus(doc), present);
     }
 
     void members_data() {
@@ -245,7 +272,7 @@ private slots:
         QFETCH(QJsonObject, doc);
         QFETCH(QString, member);
         QFETCH(QVariant, expected);
-        QCOMPARE(statusMember(member).read(TessilStatus(doc)), expected);
+        QCOMPARE(memberNamed(statusMembers(), member).read(TessilStatus(doc)), expected);
     }
 
     void onlineSinceIsLocal() {
@@ -254,6 +281,141 @@ private slots:
         QVERIFY(since);
         QCOMPARE(since->timeSpec(), Qt::LocalTime);
         QCOMPARE(since->toMSecsSinceEpoch(), 1700000000250);
+    }
+
+    void friendlyAiName_data() {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("expected");
+        const QList<std::pair<const char*, const char*>> rows = {
+            {"Claude Code (CLI)", "Claude Code"},
+            {"claude-code/1.0", "Claude Code"},
+            {"  Claude Desktop ", "Claude"},
+            {"anthropic-sdk", "Claude"},
+            {"ChatGPT", "ChatGPT"},
+            {"my-openai-tool", "ChatGPT"},
+            {"Grok", "Grok"},
+            {"xai-mcp", "Grok"},
+            {"Cursor", "Cursor"},
+            {"GitHub Copilot in VSCode", "Copilot"},
+            {"vscode", "VS Code"},
+            {"Visual Studio Code", "VS Code"},
+            {"Gemini CLI", "Gemini"},
+            {"Perplexity", "Perplexity"},
+            {"Windsurf", "Windsurf"},
+            {"MISTRAL chat", "Le Chat"},
+            {"cursor via claude", "Claude"},
+            {"  My Own Tool  ", "My Own Tool"},
+        };
+        for (const auto& [client, expected] : rows)
+            QTest::newRow(client) << QString(client) << QString(expected);
+    }
+
+    void friendlyAiName() {
+        QFETCH(QString, client);
+        QFETCH(QString, expected);
+        QCOMPARE(::friendlyAiName(client), expected);
+    }
+
+    void connectionDefaults_data() {
+        QTest::addColumn<QJsonObject>("doc");
+        QTest::newRow("empty") << QJsonObject();
+        QTest::newRow("unusable members") << parse(R"({
+            "id": {"x": 1}, "name": 5, "client_name": 7, "scopes": true, "revoked_at": null,
+            "created_at": 1709650000, "first_connected_at": "yesterday", "last_used_at": null,
+            "last_initialize_at": "2024-13-45T10:00:00Z", "settings_ui_url": ["x"]})");
+    }
+
+    // A record with nothing usable still draws: as "AI", never used, reads only.
+    void connectionDefaults() {
+        QFETCH(QJsonObject, doc);
+        const AiConnection connection(doc);
+        checkDefaults(connectionMembers(), connection);
+        QVERIFY(!connection.stale(QDateTime(QDate(2100, 1, 1), QTime(0, 0))));
+    }
+
+    void connectionMember_data() {
+        QTest::addColumn<QJsonObject>("doc");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QVariant>("expected");
+        auto row = [](const char* name, const char* json, const char* member, QVariant expected) {
+            QTest::newRow(name) << parse(json) << QString::fromLatin1(member) << expected;
+        };
+        row("numeric id", R"({"id": 42})", "id", "42");
+        row("client name", R"({"client_name": " Claude Code (CLI) ", "name": "Mine"})",
+            "displayName", "Claude Code");
+        row("blank client name", R"({"client_name": "  ", "name": "Team AI"})", "clientName",
+            QVariant());
+        row("blank client name gives the name", R"({"client_name": "  ", "name": "Team AI"})",
+            "displayName", "Team AI");
+        row("apply", R"({"scopes": {"apply": true}})", "apply", true);
+        row("apply as text", R"({"scopes": {"apply": "true"}})", "apply", false);
+        row("apply outside scopes", R"({"apply": true})", "apply", false);
+        row("revoked", R"({"revoked_at": "2024-03-05T10:00:00Z"})", "revoked", true);
+        row("revoked at any value", R"({"revoked_at": 0})", "revoked", true);
+        row("created, in local time", R"({"created_at": "2024-03-05T21:54:30.5Z"})", "createdAt",
+            "2024-03-05T16:54:30.500");
+        row("last used before initialised",
+            R"({"last_used_at": "2024-03-05T10:00:00Z", "last_initialize_at": "2024-03-05T11:00:00Z"})",
+            "lastActiveAt", "2024-03-05T06:00:00.000");
+        row("only initialised parses",
+            R"({"last_used_at": "soon", "last_initialize_at": "2024-03-05T11:00:00Z"})",
+            "lastActiveAt", "2024-03-05T06:00:00.000");
+        row("only first connected", R"({"first_connected_at": "2024-03-05T10:00:00Z"})",
+            "neverUsed", false);
+        row("link", R"({"settings_ui_url": "https://mcp.example/c/1"})", "settingsUiUrl",
+            "https://mcp.example/c/1");
+    }
+
+    void connectionMember() {
+        QFETCH(QJsonObject, doc);
+        QFETCH(QString, member);
+        QFETCH(QVariant, expected);
+        QCOMPARE(memberNamed(connectionMembers(), member).read(AiConnection(doc)), expected);
+    }
+
+    void neverUsedLinkIsStaleAfterFourteenDays_data() {
+        QTest::addColumn<QJsonObject>("doc");
+        QTest::addColumn<qint64>("ageS");
+        QTest::addColumn<bool>("stale");
+        const QJsonObject made{{"created_at", "2024-03-01T10:00:00Z"}};
+        const qint64 fourteenDays = 14 * 24 * 3600;
+        QTest::newRow("exactly 14 days") << made << fourteenDays << false;
+        QTest::newRow("14 days and 1 s") << made << fourteenDays + 1 << true;
+        QTest::newRow("no creation time") << QJsonObject() << fourteenDays * 10 << false;
+        QJsonObject used = made;
+        used["last_used_at"] = "2024-03-01T11:00:00Z";
+        QTest::newRow("used once") << used << fourteenDays * 10 << false;
+    }
+
+    void neverUsedLinkIsStaleAfterFourteenDays() {
+        QFETCH(QJsonObject, doc);
+        QFETCH(qint64, ageS);
+        const QDateTime made = QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC);
+        QTEST(ConnectionIdentity(doc).stale(made.addSecs(ageS).toLocalTime()), "stale");
+    }
+
+    void connectorAlive_data() {
+        QTest::addColumn<QJsonObject>("doc");
+        QTest::addColumn<QVariant>("alive");
+        QTest::newRow("true") << QJsonObject{{"connector_alive", true}} << QVariant(true);
+        QTest::newRow("false") << QJsonObject{{"connector_alive", false}} << QVariant(false);
+        QTest::newRow("absent") << QJsonObject() << QVariant();
+        QTest::newRow("as text") << QJsonObject{{"connector_alive", "false"}} << QVariant();
+    }
+
+    void connectorAlive() {
+        QFETCH(QJsonObject, doc);
+        QTEST(toVariant(ConnectorInfo(doc).connectorAlive()), "alive");
+    }
+
+    void connectorAddresses() {
+        const ConnectorInfo info(QJsonObject{{"connector_url", "https://mcp.example/c/1"},
+                                             {"cloud_mcp_url", "https://mcp.example/mcp"},
+                                             {"local_mcp_url", 5}});
+        QCOMPARE(info.connectorUrl(), QString("https://mcp.example/c/1"));
+        QCOMPARE(info.cloudMcpUrl(), QString("https://mcp.example/mcp"));
+        QCOMPARE(info.localMcpUrl(), QString());
+        QCOMPARE(ConnectorInfo().connectorUrl(), QString());
     }
 
     void summary_data() {

@@ -158,6 +158,21 @@ QCoro::Task<> AppState::loadSeatConnections() {
     notify();
 }
 
+QCoro::Task<bool> AppState::revokeSeatConnection(QString id) {
+    const std::shared_ptr<SeatClient> seats = setup_.seats;
+    const std::optional<QString> token = setup_.auth ? setup_.auth->accessToken() : std::nullopt;
+    if (!seats || !token)
+        co_return false;
+    auto revoking =
+        _guard([seats, token = *token, id] { return seats->revokeConnection(token, id); },
+               QStringLiteral("Connection revoked"));
+    if (!co_await std::move(revoking))
+        co_return false;
+    auto reload = loadSeatConnections();
+    co_await std::move(reload);
+    co_return true;
+}
+
 QList<Membership> AppState::memberships() const {
     return recordsOf<Membership>(memberships_);
 }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -132,31 +133,66 @@ void InfoCard::setTitle(const QString& title) {
     setTextIfChanged(title_, title);
 }
 
-QDialog* questionDialog(QWidget* parent, const QString& id, const QString& title, QWidget* content,
-                        const DialogButton& safe, const DialogButton& action, bool safeDefault,
-                        std::function<bool()> acceptable) {
+DialogFrame dialogFrame(QWidget* parent, const QString& id, const QString& title, QWidget* content,
+                        int minimumWidth, bool scrolls) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(id);
     dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(minimumWidth);
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
     auto* heading = new QLabel(title, dialog);
+    heading->setTextFormat(Qt::PlainText); // titles may hold names people typed
     QFont headingFont = heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
     column->addWidget(heading);
-    content->setParent(dialog);
-    column->addWidget(content);
+    if (scrolls) {
+        auto* scroll = new QScrollArea(dialog);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setAccessibleName(title);
+        // The page is as tall as the content is at the page's width, the rest of the height
+        // left below it. Its smallest height, worked out at the narrowest width, would ask for a
+        // scroll bar where none is needed: that height is left to the width.
+        auto* page = new QWidget;
+        auto* pageColumn = new QVBoxLayout(page);
+        pageColumn->setContentsMargins(0, 0, 0, 0);
+        pageColumn->addWidget(content);
+        pageColumn->addStretch(1);
+        page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        scroll->setWidget(page);
+        column->addWidget(scroll, 1);
+    } else {
+        content->setParent(dialog);
+        column->addWidget(content);
+    }
     auto* buttons = new QDialogButtonBox(dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    return {dialog, buttons};
+}
+
+QPushButton* addDialogButton(QDialogButtonBox* buttons, const DialogButton& button,
+                             QDialogButtonBox::ButtonRole role, bool emphasised) {
+    QPushButton* added = buttons->addButton(button.text, role);
+    added->setObjectName(button.id);
     // The box lays its buttons out, and so styles them, as they are added: restyled here.
-    QPushButton* safeButton = buttons->addButton(safe.text, QDialogButtonBox::RejectRole);
-    safeButton->setObjectName(safe.id);
-    setStyleProperty(safeButton, "kind", QStringLiteral("text"));
-    QPushButton* go = buttons->addButton(action.text, QDialogButtonBox::AcceptRole);
-    go->setObjectName(action.id);
-    setStyleProperty(go, "emphasised", true);
+    if (emphasised)
+        setStyleProperty(added, "emphasised", true);
+    else
+        setStyleProperty(added, "kind", QStringLiteral("text"));
+    return added;
+}
+
+QDialog* questionDialog(QWidget* parent, const QString& id, const QString& title, QWidget* content,
+                        const DialogButton& safe, const DialogButton& action, bool safeDefault,
+                        std::function<bool()> acceptable) {
+    const auto [dialog, buttons] = dialogFrame(parent, id, title, content);
+    QPushButton* safeButton = addDialogButton(buttons, safe, QDialogButtonBox::RejectRole, false);
+    QPushButton* go = addDialogButton(buttons, action, QDialogButtonBox::AcceptRole, true);
     (safeDefault ? safeButton : go)->setDefault(true);
     if (safeDefault)
         safeButton->setFocus();
@@ -165,8 +201,6 @@ QDialog* questionDialog(QWidget* parent, const QString& id, const QString& title
                          if (!acceptable || acceptable())
                              dialog->accept();
                      });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
     return dialog;
 }
 

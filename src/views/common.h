@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -91,11 +92,24 @@ private:
     QWidget* trailing_;
 };
 
-// One button of a question dialog: its caption and identifier.
+// One button of a dialog: its caption and identifier.
 struct DialogButton {
     QString text;
     QString id;
 };
+// A dialog in the look of the app's dialogs, at least `minimumWidth` wide: a heading, the content
+// (scrolling when `scrolls`) and a row for the buttons. A button of the reject role closes it;
+// what the others do is the caller's.
+struct DialogFrame {
+    QDialog* dialog;
+    QDialogButtonBox* buttons;
+};
+DialogFrame dialogFrame(QWidget* parent, const QString& id, const QString& title, QWidget* content,
+                        int minimumWidth = 0, bool scrolls = false);
+// Adds a button to a dialog's row: filled when emphasised (property emphasised=true), else a
+// text button.
+QPushButton* addDialogButton(QDialogButtonBox* buttons, const DialogButton& button,
+                             QDialogButtonBox::ButtonRole role, bool emphasised);
 // A question in the look of the app's dialogs: a heading, the content, then the safe button
 // (a text button that rejects) and the action (the emphasised one, property emphasised=true,
 // that accepts). With `safeDefault` Enter answers with the safe button and it has the focus;

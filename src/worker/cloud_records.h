@@ -45,8 +45,9 @@ public:
     }
 };
 
-// A personal connection as the cloud account lists it; its other accessors come with the
-// connections screens.
+// A personal connection as the cloud account lists it: its link is shown only once, when it is
+// made, so the list has none.
 class SeatConnection : public ConnectionIdentity {
+public:
     using ConnectionIdentity::ConnectionIdentity;
 };

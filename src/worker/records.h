@@ -5,28 +5,60 @@
 #include <QDateTime>
 #include <optional>
 
-// What every connection record says about its use, whoever lists it.
+// The name people know an AI client by ("Claude Code (CLI)" is "Claude Code"); a name it does
+// not know comes back trimmed, in its own case.
+QString friendlyAiName(const QString& text);
+
+// What every connection record says about itself and its use, whoever lists it.
 class ConnectionIdentity : public JsonRecord {
 public:
+    // A link never used at all is set aside once it is older than this.
+    static constexpr qint64 staleAfterS = 14 * 24 * 3600;
+
     using JsonRecord::JsonRecord;
+    // Of any type, as text; empty when absent.
+    QString id() const;
+    // The name the person gave; "AI" when absent.
+    QString name() const;
+    // The name the AI client reported, trimmed; none when absent or blank.
+    std::optional<QString> clientName() const;
+    QString displayName() const;
+    // The link may make changes in Control Mode.
+    bool apply() const;
+    bool revoked() const;
     std::optional<QDateTime> createdAt() const;
     std::optional<QDateTime> firstConnectedAt() const;
     // The later of the last use and the last initialisation.
     std::optional<QDateTime> lastActiveAt() const;
     bool neverUsed() const { return !firstConnectedAt() && !lastActiveAt(); }
+    // Never used and made more than staleAfterS before `now`.
+    bool stale(const QDateTime& now) const;
 
     // A member as a local time: an ISO-8601 date-time string, read leniently; none otherwise.
     static std::optional<QDateTime> timeMember(const QJsonObject& json, const QString& key);
 };
 
-// Records of the connections, people and computers screens; their other accessors come with
-// them.
+// A connection record of the local service, and a personal link as the cloud makes it.
 class AiConnection : public ConnectionIdentity {
+public:
     using ConnectionIdentity::ConnectionIdentity;
+    // The link to paste into the AI; empty when absent.
+    QString settingsUiUrl() const;
 };
+
+// The local service's connector document.
 class ConnectorInfo : public JsonRecord {
+public:
     using JsonRecord::JsonRecord;
+    // The campus link the service keeps; empty when absent.
+    QString connectorUrl() const;
+    // Whether that link still works; none when the service could not check.
+    std::optional<bool> connectorAlive() const;
+    QString cloudMcpUrl() const;
+    QString localMcpUrl() const;
 };
+
+// Records of the people and computers screens; their accessors come with them.
 class SeatUsers : public JsonRecord {
     using JsonRecord::JsonRecord;
 };

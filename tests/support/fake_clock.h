@@ -2,8 +2,10 @@
 
 #include "platform/clock.h"
 
+#include <QTest>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 // Virtual time: timers fire only when a test advances the clock, in due order.
 class FakeClock : public Clock {
@@ -36,3 +38,19 @@ private:
     Timer add(milliseconds delay, qint64 interval, std::function<void()> fired);
     std::shared_ptr<State> state_;
 };
+
+// Runs the task on virtual time as far as it goes now and yields its value; a task that still
+// waits fails the test.
+template <class T> T settled(FakeClock& clock, QCoro::Task<T> task) {
+    auto value = std::make_shared<std::optional<T>>(); // shared: a task left waiting writes late
+    auto keep = [](QCoro::Task<T> task, std::shared_ptr<std::optional<T>> value) -> QCoro::Task<> {
+        *value = co_await std::move(task);
+    };
+    auto kept = keep(std::move(task), value);
+    clock.settle();
+    if (!*value) {
+        QTest::qFail("the task is still waiting", __FILE__, __LINE__);
+        return T{};
+    }
+    return std::move(**value);
+}

@@ -1,0 +1,22 @@
+#include "app_state.h"
+
+QCoro::Task<std::optional<QList<AiConnection>>> AppState::connections() {
+    return _act([this] { return _connected()->connections(); });
+}
+
+QCoro::Task<std::optional<ConnectorInfo>> AppState::connector() {
+    return _act([this] { return _connected()->connector(); });
+}
+
+QCoro::Task<std::optional<AiConnection>> AppState::mint(QString name, bool apply) {
+    return _act([this, name, apply] { return _connected()->mintConnection(name, apply); });
+}
+
+QCoro::Task<std::optional<bool>> AppState::revoke(QString id) {
+    auto revoking = _act([this, id] { return _connected()->revoke(id); });
+    const std::optional<bool> revoked = co_await std::move(revoking);
+    // Said only when the service says it did: an answer without "revoked" is no revoke.
+    if (revoked == true)
+        say(QStringLiteral("Connection revoked"));
+    co_return revoked;
+}
