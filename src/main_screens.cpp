@@ -3,6 +3,7 @@
 #include "platform/app_log.h"
 #include "suite_theme.h"
 #include "views/common.h"
+#include "views/line_icons.h"
 #include "views/tessil_splash.h"
 
 #include <QApplication>
@@ -29,32 +30,6 @@ QLabel* selectable(const QString& objectName, QWidget* parent) {
     return label;
 }
 
-// Small line icons in the theme's primary colour, drawn rather than taken from the platform
-// style so they match the rest of the screen.
-QIcon lineIcon(const QWidget* widget, const std::function<void(QPainter&)>& draw) {
-    QPixmap pixmap(QSize(32, 32));
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(suiteColors(isDarkPalette(widget->palette())).primary, 3, Qt::SolidLine,
-                        Qt::RoundCap, Qt::RoundJoin));
-    draw(painter);
-    return QIcon(pixmap);
-}
-
-QIcon chevronIcon(const QWidget* widget, bool up) {
-    return lineIcon(widget, [up](QPainter& p) {
-        const int tip = up ? 11 : 21, ends = up ? 21 : 11;
-        p.drawPolyline(QPolygon({{8, ends}, {16, tip}, {24, ends}}));
-    });
-}
-
-QIcon copyIcon(const QWidget* widget) {
-    return lineIcon(widget, [](QPainter& p) {
-        p.drawRoundedRect(QRectF(11, 11, 14, 16), 3, 3);
-        p.drawPolyline(QPolygon({{7, 21}, {7, 7}, {19, 7}}));
-    });
-}
 } // namespace
 
 Splash::Splash(bool animationsDisabled, QWidget* parent) : QWidget(parent) {

@@ -1,5 +1,6 @@
 #include "suite_theme.h"
 #include "support/find.h"
+#include "support/qr_read.h"
 #include "views/connector_handoff.h"
 #include "views/qr_code.h"
 
@@ -11,7 +12,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <zbar.h>
 
 namespace {
 const QString shortLink = QStringLiteral("https://mcp.example.com/c/7f3a");
@@ -20,31 +20,6 @@ const QString longLink = QStringLiteral(
     "https://cloud.example.com/functions/v1/mcp/c/"
     "Zk9xQ2Rv3mT8bWcYpL4nHs7uVa1eJg6iKo0qRt5yUw2zXd8fBh3jNl9mPs4vCx?church=St.+Mary%27s%2FNorth&"
     "campus=2&lang=en-GB#connect");
-
-// What a decoder that knows nothing of how the code was drawn reads in the image.
-QStringList decoded(const QImage& image) {
-    using namespace zbar; // its C interface, as the C++ header declares it
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    QByteArray pixels;
-    for (int y = 0; y < grey.height(); ++y)
-        pixels.append(reinterpret_cast<const char*>(grey.constScanLine(y)), grey.width());
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_t* frame = zbar_image_create();
-    zbar_image_set_format(frame, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(frame, grey.width(), grey.height());
-    zbar_image_set_data(frame, pixels.constData(), pixels.size(), nullptr);
-    zbar_scan_image(scanner, frame);
-    QStringList found;
-    for (const zbar_symbol_t* symbol = zbar_image_first_symbol(frame); symbol;
-         symbol = zbar_symbol_next(symbol))
-        found << QString::fromUtf8(zbar_symbol_get_data(symbol),
-                                   int(zbar_symbol_get_data_length(symbol)));
-    zbar_image_destroy(frame);
-    zbar_image_scanner_destroy(scanner);
-    return found;
-}
 
 // A shown window, `width` wide, holding one view.
 struct Shown {

@@ -2,13 +2,17 @@
 #include "screens/main_screen.h"
 #include "support/fake_worker.h"
 #include "support/find.h"
+#include "support/qr_read.h"
 #include "support/wait.h"
 #include "views/common.h"
+#include "views/qr_code.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +92,58 @@ private slots:
             QString("Wake times set — this %1 will wake before each service.").arg(computerWord()),
             5000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.findChild<QPushButton*>("fix-hardware_wake"), 8000);
+    }
+
+    // A shared link as a new operator makes one: shown once as a code a phone reads, copied,
+    // listed, and revoked after a question.
+    void sharedLinkMadeShownListedAndRevoked() {
+        QTemporaryDir home;
+        Live live(home.path(), " --set-up"); // set up with a first link, "My AI"
+        MainScreen screen(*live.app);
+        screen.resize(860, 900);
+        screen.show();
+        const auto tileNamed = [&screen](const QString& text) -> QLabel* {
+            for (QLabel* label : screen.findChildren<QLabel*>())
+                if (label->objectName().startsWith("conn-name-") && label->text() == text)
+                    return label;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tileNamed("Waiting for My AI to connect"), 8000);
+        auto* add = control<QPushButton>(&screen, "new-connection");
+        QTRY_VERIFY(add->isEnabled());
+        add->click();
+        QDialog* asked = nullptr;
+        QTRY_VERIFY((asked = openDialog("new-connection-dialog")));
+        QCOMPARE(control<QLineEdit>(asked, "new-connection-name")->text(), QString("Claude"));
+        control<QPushButton>(asked, "new-connection-confirm")->click();
+
+        QDialog* once = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((once = openDialog("connection-once-dialog")), 5000);
+        QCOMPARE(once->windowTitle(), QString("Connector link for 'Claude'"));
+        auto* code = control<QrCodeView>(once, "connector-qr");
+        const QString link = code->text();
+        QVERIFY(link.startsWith("https://"));
+        QCOMPARE(decoded(code->grab().toImage()), QStringList{link});
+        // The service keeps the first link, not this one.
+        QCOMPARE(control<QLabel>(once, "connection-kept-note")->text(),
+                 QString("We don't keep a copy of this one — copy it now. You can create another "
+                         "any time."));
+        control<QPushButton>(once, "dialog-copy-link")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), link);
+        once->reject();
+
+        QTRY_VERIFY_WITH_TIMEOUT(tileNamed("Waiting for Claude to connect"), 5000);
+        const QString id = tileNamed("Waiting for Claude to connect")
+                               ->objectName()
+                               .mid(QString("conn-name-").size());
+        control<QPushButton>(&screen, "revoke-" + id)->click();
+        QDialog* revoke = nullptr;
+        QTRY_VERIFY((revoke = openDialog("revoke-dialog")));
+        QCOMPARE(revoke->windowTitle(), QString("Revoke 'Claude'?"));
+        control<QPushButton>(revoke, "revoke-confirm")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!tileNamed("Waiting for Claude to connect"), 5000);
+        QCOMPARE(live.app->message(), QString("Connection revoked"));
+        QVERIFY(tileNamed("Waiting for My AI to connect"));
     }
 
     void savedScheduleSurvivesARestart() {

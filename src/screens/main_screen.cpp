@@ -3,16 +3,19 @@
 #include "app_state.h"
 #include "language.h"
 #include "net/json_read.h"
+#include "screens/connections_card.h"
 #include "screens/mode_card.h"
 #include "screens/rating_row.h"
 #include "screens/schedule_card.h"
 #include "screens/status_card.h"
 #include "suite_theme.h"
 #include "views/common.h"
+#include "views/connector_handoff.h"
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -205,7 +208,18 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     });
     connect(modeCard_, &ModeCard::disarmRequested, this, [this] { state_.disarm(); });
     add(modeCard_);
-    add(_place("connections-place"));
+    connectionsCard_ = new ConnectionsCard(
+        {.addYourAi = [this] { _addYourAi(); },
+         .addShared = [this] { _addShared(); },
+         .revokeShared = [this](const AiConnection& c) { _revokeShared(c); },
+         .revokePersonal = [this](const SeatConnection& c) { _revokePersonal(c); },
+         .reveal =
+             [this] {
+                 revealed_ = true;
+                 _rebuild();
+             }},
+        page);
+    add(connectionsCard_);
     scheduleCard_ = new ScheduleCard(state_, page);
     add(scheduleCard_);
     add(_place("how-to-place"));
@@ -295,6 +309,19 @@ void MainScreen::_rebuild() {
     setShown(rating_, status->ratingOffer().has_value());
     rating_->setBusy(state_.busy());
     _presentMode(*status);
+    _presentConnections(*status);
+}
+
+void MainScreen::_presentConnections(const TessilStatus& status) {
+    connectionsCard_->present({.signedIn = state_.signedIn(),
+                               .signInBuild = state_.auth() != nullptr,
+                               .cloud = isTrue(status.config(), "cloud"),
+                               .busy = state_.busy(),
+                               .devMode = state_.devMode(),
+                               .revealed = revealed_,
+                               .shared = connections_,
+                               .personal = state_.seatConnections(),
+                               .now = state_.clock().now()});
 }
 
 void MainScreen::_presentMode(const TessilStatus& status) {
@@ -523,10 +550,138 @@ QCoro::Task<> MainScreen::showAudioInputDialog() {
 
 QCoro::Task<> MainScreen::_load() {
     QPointer<MainScreen> self(this);
+    auto listed = state_.connections();
+    std::optional<QList<AiConnection>> connections = co_await std::move(listed);
+    if (!self)
+        co_return;
+    auto described = state_.connector();
+    std::optional<ConnectorInfo> connector = co_await std::move(described);
+    if (!self)
+        co_return;
     auto fetched = state_.getSchedule();
     std::optional<QJsonObject> schedule = co_await std::move(fetched);
-    if (self)
-        scheduleCard_->setLoaded(std::move(schedule));
+    if (!self)
+        co_return;
+    // A fetch that failed leaves what was shown.
+    if (connections)
+        connections_ = std::move(connections);
+    if (connector)
+        connector_ = std::move(connector);
+    scheduleCard_->setLoaded(std::move(schedule));
+    _rebuild();
+}
+
+QCoro::Task<> MainScreen::_addShared() {
+    QPointer<MainScreen> self(this);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* nameLabel = new QLabel(QStringLiteral("Name (which AI?) — Claude, ChatGPT, Cursor…"));
+    column->addWidget(nameLabel);
+    auto* name = new QLineEdit(QStringLiteral("Claude"));
+    name->setObjectName("new-connection-name");
+    nameLabel->setBuddy(name);
+    column->addWidget(name);
+    column->addSpacing(8);
+    auto* writes = new QCheckBox(QStringLiteral("Allow writes"));
+    writes->setObjectName("new-connection-apply");
+    column->addWidget(writes);
+    column->addWidget(smallText("Changes still need you to switch to Control Mode here each time.",
+                                "new-connection-apply-hint", content));
+    QPointer<QDialog> dialog =
+        questionDialog(this, "new-connection-dialog", "Add an AI", content,
+                       {QStringLiteral("Cancel"), "new-connection-cancel"},
+                       {QStringLiteral("Add"), "new-connection-confirm"}, false);
+    dialog->setMinimumWidth(420);
+    QTimer::singleShot(0, name, [name] {
+        name->setFocus();
+        name->selectAll();
+    });
+    auto answer = showDialog(dialog);
+    const int result = co_await std::move(answer);
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    const QString typed = name->text().trimmed();
+    const bool apply = writes->isChecked();
+    // Whether the service keeps this link for the how-to card, as it was before this one.
+    const std::optional<ConnectorInfo> before = connector_;
+    auto minted = state_.mint(typed.isEmpty() ? QStringLiteral("My AI") : typed, apply);
+    const std::optional<AiConnection> made = co_await std::move(minted);
+    if (!self)
+        co_return;
+    if (made) {
+        bool kept = false;
+        if (before)
+            kept = before->connectorUrl().isEmpty() || before->connectorAlive() == false ||
+                   before->connectorUrl() == made->settingsUiUrl();
+        auto shown = showConnectionOnce(this, *made, kept);
+        co_await std::move(shown);
+        if (!self)
+            co_return;
+    }
+    auto reloaded = _load();
+    co_await std::move(reloaded);
+}
+
+QCoro::Task<> MainScreen::_addYourAi() {
+    QPointer<MainScreen> self(this);
+    // The add-your-AI dialog is not here yet; this says so rather than doing nothing.
+    auto* text = new QLabel(QStringLiteral("Adding your own AI by signing in here comes in a "
+                                           "later version of Tessil."));
+    text->setObjectName("add-your-ai-text");
+    text->setWordWrap(true);
+    const auto [dialog, buttons] =
+        dialogFrame(this, "add-your-ai-dialog", QStringLiteral("Add your AI"), text, 420);
+    addDialogButton(buttons, {QStringLiteral("Close"), "add-your-ai-close"},
+                    QDialogButtonBox::RejectRole, true)
+        ->setDefault(true);
+    auto answer = showDialog(dialog);
+    co_await std::move(answer);
+    if (!self)
+        co_return;
+    if (state_.signedIn())
+        rememberedEmail_ = state_.authEmail().value_or(rememberedEmail_);
+    auto reloaded = _load();
+    co_await std::move(reloaded);
+}
+
+QCoro::Task<bool> MainScreen::_confirmRevoke(QString name, QString confirmId) {
+    auto* text = new QLabel(
+        QStringLiteral("%1 loses access right away. You can add it again any time.").arg(name));
+    text->setObjectName("revoke-text");
+    text->setTextFormat(Qt::PlainText); // a name someone typed
+    text->setWordWrap(true);
+    auto answer = showDialog(questionDialog(
+        this, "revoke-dialog", QStringLiteral("Revoke '%1'?").arg(name), text,
+        {QStringLiteral("Cancel"), "revoke-cancel"}, {QStringLiteral("Revoke"), confirmId}, false));
+    co_return co_await std::move(answer) == QDialog::Accepted;
+}
+
+QCoro::Task<> MainScreen::_revokeShared(AiConnection connection) {
+    QPointer<MainScreen> self(this);
+    auto asked = _confirmRevoke(connection.name(), "revoke-confirm");
+    if (!co_await std::move(asked) || !self)
+        co_return;
+    auto revoked = state_.revoke(connection.id());
+    co_await std::move(revoked);
+    if (!self)
+        co_return;
+    auto reloaded = _load();
+    co_await std::move(reloaded);
+}
+
+QCoro::Task<> MainScreen::_revokePersonal(SeatConnection connection) {
+    QPointer<MainScreen> self(this);
+    auto asked = _confirmRevoke(connection.name(), "revoke-seat-confirm");
+    if (!co_await std::move(asked) || !self)
+        co_return;
+    auto revoked = state_.revokeSeatConnection(connection.id());
+    co_await std::move(revoked);
+    if (!self)
+        co_return;
+    auto reloaded = _load();
+    co_await std::move(reloaded);
 }
 
 QCoro::Task<> MainScreen::_confirmArm(TessilStatus status) {

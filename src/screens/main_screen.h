@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "worker/cloud_records.h"
 #include "worker/models.h"
+#include "worker/records.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class AppState;
+class ConnectionsCard;
 class MessageBanner;
 class ModeCard;
 class QLabel;
@@ -51,6 +54,13 @@ private:
     QCoro::Task<> _confirmArm(TessilStatus status);
     QCoro::Task<> _changeWarnings(TessilStatus status);
     QCoro::Task<> showAudioInputDialog();
+    void _presentConnections(const TessilStatus& status);
+    QCoro::Task<> _addShared();
+    QCoro::Task<> _addYourAi();
+    QCoro::Task<> _revokeShared(AiConnection connection);
+    QCoro::Task<> _revokePersonal(SeatConnection connection);
+    // "Revoke '{name}'?", answered yes.
+    QCoro::Task<bool> _confirmRevoke(QString name, QString confirmId);
     QWidget* _topBar();
     QWidget* _place(const QString& objectName);
 
@@ -75,6 +85,11 @@ private:
     QPushButton* warningsChange_;
     RatingRow* rating_;
     ModeCard* modeCard_;
+    ConnectionsCard* connectionsCard_;
+    std::optional<QList<AiConnection>> connections_; // none until first loaded
+    std::optional<ConnectorInfo> connector_;
+    bool revealed_ = false;   // never-used links shown, in both lists
+    QString rememberedEmail_; // the address the add-your-AI flow starts with
     ScheduleCard* scheduleCard_;
     Timer tick_;                           // the countdown's second, while in Control Mode
     std::optional<QDateTime> tickingFrom_; // the status it counts on from
