@@ -1,6 +1,7 @@
 #include "app_state.h"
 #include "auth/supabase_auth_port.h"
 #include "support/fake_clock.h"
+#include "support/fake_cloud.h"
 #include "support/fake_worker.h"
 #include "support/http_stub.h"
 #include "support/wait.h"
@@ -44,81 +45,6 @@ template <class T> QString outcome(QCoro::Task<T> task) {
         return e.text();
     }
 }
-
-// An auth port in memory: signs in when asked to verify, and tells its listener.
-class FakeAuthPort : public AuthPort {
-public:
-    std::optional<QString> token;
-    QString address;
-    ChangeListener listener;
-    QStringList calls;
-    bool initFails = false;
-    bool signOutFails = false;
-
-    QCoro::Task<> init() override {
-        calls << "init";
-        if (initFails)
-            throw TransportError("auth service unreachable");
-        co_return;
-    }
-    void setChangeListener(ChangeListener l) override { listener = std::move(l); }
-    bool isSignedIn() const override { return token.has_value(); }
-    std::optional<QString> email() const override {
-        return token ? std::optional(address) : std::nullopt;
-    }
-    std::optional<QString> accessToken() const override { return token; }
-    QCoro::Task<> sendEmailOtp(QString email) override {
-        calls << "send " + email;
-        co_return;
-    }
-    QCoro::Task<> verifyEmailOtp(QString email, QString code) override {
-        calls << "verify " + email + " " + code;
-        signIn(email);
-        co_return;
-    }
-    QCoro::Task<> signOut() override {
-        calls << "signOut";
-        if (signOutFails)
-            throw TransportError("Connection refused");
-        token.reset();
-        changed();
-        co_return;
-    }
-    void dispose() override { calls << "dispose"; }
-
-    void signIn(const QString& email, const QString& with = "tok-1") {
-        address = email;
-        token = with;
-        changed();
-    }
-    void changed() {
-        if (listener)
-            listener();
-    }
-};
-
-// A cloud account answered in memory after `delay` of virtual time.
-class FakeSeatClient : public SeatClient {
-public:
-    explicit FakeSeatClient(Clock& clock) : clock_(clock) {}
-    QHash<QString, QJsonObject> answers; // action → answer
-    std::optional<SeatError> failure;    // raised by every action
-    milliseconds delay{0};
-    QStringList calls; // "list tok-1", "revoke tok-1 {...}"
-
-    QCoro::Task<QJsonObject> call(QString action, QString token, JsonBody body) override {
-        calls << action + ' ' + token +
-                     (body.isEmpty() ? QString() : ' ' + QString::fromUtf8(encodeBody(body)));
-        auto wait = clock_.sleep(delay);
-        co_await std::move(wait);
-        if (failure)
-            throw *failure;
-        co_return answers.value(action);
-    }
-
-private:
-    Clock& clock_;
-};
 
 QJsonObject json(const char* text) {
     return QJsonDocument::fromJson(text).object();

@@ -126,8 +126,9 @@ private slots:
     }
 
     void tabsAndPages() {
-        Shown shown;
+        Shown shown(320); // narrower than the tabs: they scroll rather than widen the card
         shown.present(loaded({{"connector_url", campusLink}}));
+        QVERIFY(shown.card->width() < 320);
         auto* tabs = control<QTabBar>(shown.card, "");
         QCOMPARE(tabs->count(), 3);
         QCOMPARE(tabs->tabText(0), QString("Claude"));

@@ -1,5 +1,6 @@
 #include "screens/main_screen.h"
 #include "support/app_rig.h"
+#include "support/fake_cloud.h"
 #include "support/find.h"
 #include "views/common.h"
 
@@ -50,6 +51,15 @@ QJsonObject notArmed(QJsonArray reasons, QJsonArray notices = {}) {
     return QJsonObject{{"state", "not_armed"}, {"reasons", reasons}, {"notices", notices}};
 }
 
+// A shared link as the service lists it, made `age` before now and never used.
+QJsonObject unusedLink(const QString& id, const QString& name, const QDateTime& made) {
+    return QJsonObject{{"id", id}, {"name", name}, {"created_at", made.toString(Qt::ISODate)}};
+}
+
+QJsonObject cloudStatus(bool cloud) {
+    return readyStatus({{"config", QJsonObject{{"apply_ttl_s", 90}, {"cloud", cloud}}}});
+}
+
 const QJsonObject oneBlock{
     {"blocks", QJsonArray{QJsonObject{
                    {"day", "sun"}, {"start", "09:00"}, {"end", "10:30"}, {"label", "Service"}}}}};
@@ -59,7 +69,10 @@ struct Screen {
     Rig rig;
     std::unique_ptr<MainScreen> screen;
     QList<QUrl> opened;
-    explicit Screen(QJsonObject status = readyStatus()) {
+    // `before` sets the rig up further before it starts.
+    explicit Screen(QJsonObject status = readyStatus(), std::function<void(Rig&)> before = {}) {
+        if (before)
+            before(rig);
         rig.service().statusDoc = status;
         rig.service().replies["GET /schedule"] = oneBlock;
         rig.started();
@@ -225,6 +238,106 @@ private slots:
         QTRY_VERIFY(labelPaints.count > 0);
         QCOMPARE(cardPaints.count, 0);
         QCOMPARE(left->size(), size);
+    }
+
+    // The card's header and lines follow who is signed in, the build and the service's cloud.
+    void connectionsCardForms_data() {
+        QTest::addColumn<bool>("signInBuild");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("signed in") << true << true << true << "mint-seat" << true << false;
+        QTest::newRow("sign-in path") << true << false << true << "" << false << true;
+        QTest::newRow("sign-in build, no cloud")
+            << true << false << false << "new-connection" << true << true;
+        QTest::newRow("no sign-in") << false << false << true << "new-connection" << true << false;
+        QTest::newRow("no sign-in, no cloud")
+            << false << false << false << "new-connection" << false << false;
+    }
+    void connectionsCardForms() {
+        QFETCH(bool, signInBuild);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, cloud);
+        QFETCH(QString, action);
+        QFETCH(bool, enabled);
+        QFETCH(bool, hint);
+        auto port = std::make_shared<FakeAuthPort>();
+        Screen s(cloudStatus(cloud), [&](Rig& rig) {
+            if (!signInBuild)
+                return;
+            rig.auth = port;
+            rig.seats = std::make_shared<FakeSeatClient>(rig.clock);
+        });
+        if (signedIn)
+            port->signIn("pat@grace.example"); // after the start, which ends a leftover session
+        s.settle();
+        auto* card = s.find<InfoCard>("connections-card");
+        auto* header = card->trailing()->findChild<QPushButton*>();
+        QCOMPARE(header ? header->objectName() : QString(), action);
+        if (header)
+            QCOMPARE(header->isEnabled(), enabled);
+        QCOMPARE(card->findChild<QLabel*>("seat-sign-in-hint") != nullptr, hint);
+        QCOMPARE(card->findChild<QWidget*>("advanced-device-mint") != nullptr, signedIn);
+    }
+
+    // Links never used for more than 14 days wait behind a button that shows them.
+    void neverUsedLinksWaitAfterTwoWeeks() {
+        Screen s(cloudStatus(true));
+        const QDateTime now = s.rig.clock.now();
+        s.rig.service().replies["GET /connections"] = QJsonObject{
+            {"connections",
+             QJsonArray{unusedLink("a", "Claude", now.addDays(-14)),
+                        unusedLink("b", "Cursor", now.addDays(-14).addSecs(-1)),
+                        unusedLink("c", "Gemini", now.addDays(-30)),
+                        QJsonObject{{"id", "d"}, {"name", "Old"}, {"revoked_at", "2026-01-01"}}}}};
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        QCOMPARE(s.text("conn-name-a"), QString("Waiting for Claude to connect"));
+        QVERIFY(!s.screen->findChild<QWidget*>("conn-name-b"));
+        QVERIFY(!s.screen->findChild<QWidget*>("conn-name-d")); // revoked
+        auto* show = s.find<QPushButton>("show-old-unused");
+        QCOMPARE(show->text(), QString("Show 2 links that were never used"));
+        show->click();
+        QVERIFY(s.find("conn-name-b")->isVisibleTo(s.screen.get()));
+        QVERIFY(s.find("conn-name-c")->isVisibleTo(s.screen.get()));
+        QVERIFY(!show->isVisibleTo(s.screen.get()));
+        s.poll(cloudStatus(true)); // the revealed stay revealed
+        QVERIFY(s.find("conn-name-b")->isVisibleTo(s.screen.get()));
+    }
+
+    // An empty name makes "My AI"; a make that fails opens nothing and still reloads.
+    void addingASharedLink() {
+        Screen s(cloudStatus(true));
+        s.rig.service().refusals["POST /connections"] = "cloud_unreachable";
+        const int loads = s.rig.service().count("GET /connections");
+        s.find<QPushButton>("new-connection")->click();
+        QDialog* dialog = openDialog("new-connection-dialog");
+        QVERIFY(dialog);
+        control<QLineEdit>(dialog, "new-connection-name")->setText("   ");
+        control<QPushButton>(dialog, "new-connection-confirm")->click();
+        s.settle();
+        QVERIFY(
+            s.rig.service().calls.contains(R"(POST /connections {"name":"My AI","apply":false})"));
+        QVERIFY(!openDialog("connection-once-dialog"));
+        QCOMPARE(s.rig.service().count("GET /connections"), loads + 1);
+    }
+
+    void revokeAsksFirst() {
+        Screen s(cloudStatus(true));
+        s.rig.service().replies["GET /connections"] =
+            QJsonObject{{"connections", QJsonArray{unusedLink("a", "Claude", s.rig.clock.now())}}};
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        s.find<QPushButton>("revoke-a")->click();
+        QDialog* dialog = openDialog("revoke-dialog");
+        QVERIFY(dialog);
+        QCOMPARE(control<QLabel>(dialog, "revoke-text")->text(),
+                 QString("Claude loses access right away. You can add it again any time."));
+        dialog->reject();
+        s.settle();
+        QCOMPARE(s.rig.service().count("POST /connections/revoke"), 0);
     }
 
     void screenGoingAwayWithTheDialogOpenSendsNothing() {

@@ -238,7 +238,8 @@ HowToCard::HowToCard(UrlOpener opener, QWidget* parent)
     rows->addWidget(unverified_);
 
     tabs_ = new QTabBar(content_);
-    tabs_->setUsesScrollButtons(true);
+    tabs_->setUsesScrollButtons(false); // whole names, scrolled to on a narrow card
+    tabs_->setElideMode(Qt::ElideNone);
     tabs_->setExpanding(false);
     tabs_->setAccessibleName(QStringLiteral("Which AI"));
     pages_ = new QStackedWidget(content_);

@@ -15,6 +15,8 @@ struct Rig {
     QStringList log;
     std::optional<QString> version = QString("1.4.0");
     QProcessEnvironment environment;
+    std::shared_ptr<AuthPort> auth; // none: a run without cloud sign-in
+    std::shared_ptr<SeatClient> seats;
     std::unique_ptr<AppState> app;
 
     // Lets work that is due now end, so no coroutine is left waiting when the test is over.
@@ -27,6 +29,8 @@ struct Rig {
         setup.log = [this](const QString& line) { log << line; };
         setup.version = [this] { return version; };
         setup.environment = environment;
+        setup.auth = auth;
+        setup.seats = seats;
         setup.makeWorker = [this](WorkerProcess::ExitCallback onExit, const QProcessEnvironment&) {
             pending->onExit = std::move(onExit);
             return std::unique_ptr<WorkerLink>(std::move(pending));
