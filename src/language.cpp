@@ -5,6 +5,7 @@
 #include "worker/seat_error.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -245,4 +246,5 @@ StatusSummary StatusSummary::of(const TessilStatus& status) {
     return {allGood, lines};
 }
 
-const QString claudeWebAddress = QStringLiteral("claude.ai");
+const QUrl claudeWebUrl(QStringLiteral(TESSIL_BUILD_CLAUDE_WEB_URL));
+const QString claudeWebAddress = claudeWebUrl.host();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QUrl>
+
 // The program's one voice: how errors, modes, the board and times are worded.
 
 #include "worker/models.h"
@@ -75,5 +77,7 @@ struct StatusSummary {
     static StatusSummary of(const TessilStatus& status);
 };
 
-// Claude on the web; its connector settings page is /settings/connectors there.
+// Claude on the web, a build setting, and its host as people type it; its connector settings
+// page is /settings/connectors there.
+extern const QUrl claudeWebUrl;
 extern const QString claudeWebAddress;

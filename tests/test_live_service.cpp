@@ -61,7 +61,9 @@ private slots:
         MainScreen screen(*live.app);
         armThroughTheScreen(screen);
         QVERIFY(control<QLabel>(&screen, "apply-remaining")->text().startsWith("Control Mode · 1"));
-        control<QPushButton>(&screen, "disarm")->click();
+        auto* disarm = control<QPushButton>(&screen, "disarm");
+        QTRY_VERIFY(disarm->isEnabled()); // the screen's own loads may still be running
+        disarm->click();
         QTRY_COMPARE_WITH_TIMEOUT(modeTitle(screen), QString("Safe Mode"), 5000);
         QCOMPARE(live.app->message(), QString("Back to Safe Mode — reads only"));
     }

@@ -155,7 +155,9 @@ const QString copiedWhat = QStringLiteral("Connector link");
 } // namespace
 
 QUrl claudeConnectorsPage() {
-    return QUrl(QStringLiteral("https://%1/settings/connectors").arg(claudeWebAddress));
+    QUrl page = claudeWebUrl;
+    page.setPath(QStringLiteral("/settings/connectors"));
+    return page;
 }
 
 QString openConnectorsText() {
