@@ -66,7 +66,7 @@ struct Shown {
 class TestHowToCard : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { applySuiteTheme(*qApp, false); }
+    void init() { applySuiteTheme(*qApp, false); }
 
     void linkState_data() {
         QTest::addColumn<bool>("isLoaded");
@@ -258,7 +258,7 @@ private slots:
                 cloudLine->fontMetrics().horizontalAdvance(cloudLine->text()));
         QCOMPARE(cloudLine->toolTip(), full);
         QCOMPARE(cloudLine->accessibleName(), full);
-        QVERIFY(shown.card->width() <= 420); // it gives way rather than widen the card
+        QVERIFY(shown.card->width() < 420); // it gives way rather than widen the card
         shown.window.resize(2400, 640);
         QCoreApplication::processEvents();
         QCOMPARE(cloudLine->text(), full);
@@ -291,6 +291,19 @@ private slots:
         QCOMPARE(control<ConnectorHandoff>(dialog, "")->link(), campusLink);
         dialog->reject();
         QTRY_VERIFY(!openDialog("connector-link-dialog"));
+    }
+
+    void iconsFollowTheTheme() {
+        Shown shown;
+        shown.present(loaded({{"connector_url", campusLink}}));
+        for (const char* id : {"show-link", "copy-connector"}) {
+            auto* button = control<QToolButton>(shown.card, id);
+            const QImage light = button->icon().pixmap(18).toImage();
+            applySuiteTheme(*qApp, true);
+            QVERIFY(button->icon().pixmap(18).toImage() != light);
+            applySuiteTheme(*qApp, false);
+            QCOMPARE(button->icon().pixmap(18).toImage(), light);
+        }
     }
 
     void presentsInPlace() {

@@ -111,6 +111,12 @@ private slots:
             return nullptr;
         };
         QTRY_VERIFY_WITH_TIMEOUT(tileNamed("Waiting for My AI to connect"), 8000);
+        // The service keeps that first link, so the how-to card offers it again.
+        QTRY_VERIFY(control<QWidget>(&screen, "show-link")->isVisible());
+        QCOMPARE(control<QLabel>(&screen, "howto-claude-5")->text(),
+                 QString("5. Claude can look any time. To let it change things, switch to Control "
+                         "Mode here (it turns itself off after %1 min).")
+                     .arg(live.app->status()->applyTtlMinutes()));
         auto* add = control<QPushButton>(&screen, "new-connection");
         QTRY_VERIFY(add->isEnabled());
         add->click();

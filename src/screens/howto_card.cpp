@@ -1,10 +1,10 @@
 #include "screens/howto_card.h"
 
 #include "language.h"
+#include "views/line_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -111,55 +111,7 @@ const QString otherAppsText = QStringLiteral(
     "custom connector (MCP). Exact steps vary by app; Copilot only supports this through Copilot "
     "Studio (business accounts).");
 
-enum class Glyph { qrCode, copy };
-
-// A tool button's icon, drawn in the button's text colour and again whenever that colour
-// changes (the theme switches, or the sheet styles the button).
-class ToolGlyph : public QObject {
-public:
-    ToolGlyph(QToolButton* button, Glyph glyph) : QObject(button), button_(button), glyph_(glyph) {
-        draw();
-        button->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange)
-            draw();
-        return false;
-    }
-
-private:
-    void draw() {
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor ink = button_->palette().color(QPalette::ButtonText);
-        painter.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        if (glyph_ == Glyph::copy) {
-            painter.drawRoundedRect(QRectF(11, 11, 14, 16), 3, 3);
-            painter.drawPolyline(QPolygon({{7, 21}, {7, 7}, {19, 7}}));
-        } else {
-            // Three finder squares and a scatter of modules, as a QR code reads at a glance.
-            for (const QPointF corner : {QPointF(4, 4), QPointF(18, 4), QPointF(4, 18)}) {
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(QRectF(corner, QSizeF(10, 10)));
-                painter.fillRect(QRectF(corner + QPointF(3.5, 3.5), QSizeF(3, 3)), ink);
-            }
-            for (const QPointF module :
-                 {QPointF(18, 18), QPointF(24, 24), QPointF(18, 25), QPointF(25, 18)})
-                painter.fillRect(QRectF(module, QSizeF(4, 4)), ink);
-        }
-        painter.end();
-        button_->setIcon(QIcon(pixmap));
-    }
-
-    QToolButton* button_;
-    Glyph glyph_;
-};
-
-QToolButton* headerAction(const QString& id, const QString& name, Glyph glyph, QWidget* parent) {
+QToolButton* headerAction(const QString& id, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(id);
     button->setToolTip(name);
@@ -169,7 +121,6 @@ QToolButton* headerAction(const QString& id, const QString& name, Glyph glyph, Q
     QSizePolicy policy = button->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     button->setSizePolicy(policy);
-    new ToolGlyph(button, glyph);
     button->hide();
     return button;
 }
@@ -203,9 +154,9 @@ HowToCard::HowToCard(UrlOpener opener, QWidget* parent)
     auto* actions = new QHBoxLayout(trailing());
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(4);
-    showLink_ = headerAction("show-link", QStringLiteral("Show link"), Glyph::qrCode, trailing());
-    copy_ = headerAction("copy-connector", QStringLiteral("Copy connector URL"), Glyph::copy,
-                         trailing());
+    showLink_ = headerAction("show-link", QStringLiteral("Show link"), trailing());
+    copy_ = headerAction("copy-connector", QStringLiteral("Copy connector URL"), trailing());
+    drawIcons();
     actions->addWidget(showLink_);
     actions->addWidget(copy_);
     connect(showLink_, &QToolButton::clicked, this,
@@ -238,7 +189,7 @@ HowToCard::HowToCard(UrlOpener opener, QWidget* parent)
     rows->addWidget(unverified_);
 
     tabs_ = new QTabBar(content_);
-    tabs_->setUsesScrollButtons(false); // whole names, scrolled to on a narrow card
+    tabs_->setUsesScrollButtons(true); // whole names, scrolled to on a narrow card
     tabs_->setElideMode(Qt::ElideNone);
     tabs_->setExpanding(false);
     tabs_->setAccessibleName(QStringLiteral("Which AI"));
@@ -271,6 +222,17 @@ HowToCard::HowToCard(UrlOpener opener, QWidget* parent)
     cloud_->setProperty("role", "small");
     row->addWidget(cloud_, 1);
     rows->addLayout(row);
+}
+
+void HowToCard::changeEvent(QEvent* event) {
+    InfoCard::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawIcons(); // the theme switched
+}
+
+void HowToCard::drawIcons() {
+    showLink_->setIcon(qrCodeIcon(this));
+    copy_->setIcon(copyIcon(this));
 }
 
 QString HowToCard::link() const {

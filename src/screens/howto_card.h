@@ -32,7 +32,11 @@ public:
     // Updates the card in place; inputs equal to the last ones change nothing.
     void present(const Inputs& inputs);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void drawIcons();
     QString link() const;
     void presentSteps(const Inputs& inputs);
 

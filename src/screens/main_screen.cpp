@@ -4,6 +4,7 @@
 #include "language.h"
 #include "net/json_read.h"
 #include "screens/connections_card.h"
+#include "screens/howto_card.h"
 #include "screens/mode_card.h"
 #include "screens/rating_row.h"
 #include "screens/schedule_card.h"
@@ -222,7 +223,9 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     add(connectionsCard_);
     scheduleCard_ = new ScheduleCard(state_, page);
     add(scheduleCard_);
-    add(_place("how-to-place"));
+    howToCard_ = new HowToCard(
+        [this](const QUrl& url) { return state_.urlOpener && state_.urlOpener(url); }, page);
+    add(howToCard_);
     add(_place("settings-place"));
     column->addStretch(1);
 
@@ -322,6 +325,10 @@ void MainScreen::_presentConnections(const TessilStatus& status) {
                                .shared = connections_,
                                .personal = state_.seatConnections(),
                                .now = state_.clock().now()});
+    howToCard_->present({.connector = connector_,
+                         .signInAvailable = state_.auth() != nullptr,
+                         .signedIn = state_.signedIn(),
+                         .minutes = status.applyTtlMinutes()});
 }
 
 void MainScreen::_presentMode(const TessilStatus& status) {

@@ -10,6 +10,7 @@
 
 class AppState;
 class ConnectionsCard;
+class HowToCard;
 class MessageBanner;
 class ModeCard;
 class QLabel;
@@ -91,6 +92,7 @@ private:
     bool revealed_ = false;   // never-used links shown, in both lists
     QString rememberedEmail_; // the address the add-your-AI flow starts with
     ScheduleCard* scheduleCard_;
+    HowToCard* howToCard_;
     Timer tick_;                           // the countdown's second, while in Control Mode
     std::optional<QDateTime> tickingFrom_; // the status it counts on from
 };
