@@ -178,8 +178,11 @@ private slots:
         QGuiApplication::clipboard()->clear();
         control<QPushButton>(dialog, "dialog-copy-link")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), longLink);
-        QCOMPARE(dialog->findChild<QLabel*>("notice")->text(),
-                 QString("Connector link copied to the clipboard"));
+        const QLabel* notice = dialog->findChild<QLabel*>("notice");
+        QCOMPARE(notice->text(), QString("Connector link copied to the clipboard"));
+        // Above the buttons, not over the one just pressed.
+        const QWidget* copy = control<QWidget>(dialog, "dialog-copy-link");
+        QVERIFY(notice->geometry().bottom() < copy->mapTo(dialog, QPoint(0, 0)).y());
         QCoreApplication::processEvents();
         QVERIFY(openDialog("connection-once-dialog"));
         QVERIFY(!closed);

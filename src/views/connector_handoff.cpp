@@ -5,6 +5,8 @@
 #include "views/qr_code.h"
 
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -60,6 +62,7 @@ private:
     void place() {
         constexpr int edge = 24;
         const QWidget* window = parentWidget();
+        const bool isDialog = qobject_cast<const QDialog*>(window) != nullptr;
         const int room = std::max(0, window->width() - 2 * edge);
         // On one line where it fits; wrapped only in a window too narrow for that.
         setWordWrap(false);
@@ -70,7 +73,11 @@ private:
             width = room;
             height = heightForWidth(room);
         }
-        setGeometry((window->width() - width) / 2, window->height() - height - edge, width, height);
+        // In a dialog it stands above the buttons, so it never covers the one just pressed.
+        int bottom = window->height() - edge;
+        if (const auto* buttons = window->findChild<QDialogButtonBox*>(); buttons && isDialog)
+            bottom = buttons->mapTo(window, QPoint(0, 0)).y() - 8;
+        setGeometry((window->width() - width) / 2, bottom - height, width, height);
     }
 
     QTimer hideTimer_;
