@@ -659,9 +659,11 @@ QCoro::Task<bool> MainScreen::_confirmRevoke(QString name, QString confirmId) {
     text->setObjectName("revoke-text");
     text->setTextFormat(Qt::PlainText); // a name someone typed
     text->setWordWrap(true);
-    auto answer = showDialog(questionDialog(
+    QDialog* dialog = questionDialog(
         this, "revoke-dialog", QStringLiteral("Revoke '%1'?").arg(name), text,
-        {QStringLiteral("Cancel"), "revoke-cancel"}, {QStringLiteral("Revoke"), confirmId}, false));
+        {QStringLiteral("Cancel"), "revoke-cancel"}, {QStringLiteral("Revoke"), confirmId}, false);
+    dialog->setMinimumWidth(420);
+    auto answer = showDialog(dialog);
     co_return co_await std::move(answer) == QDialog::Accepted;
 }
 
