@@ -2,29 +2,12 @@
 
 #include "language.h"
 #include "views/line_icons.h"
-#include "views/schedule_editor.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-QLabel* smallLine(const QString& text, const QString& id, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(id);
-    label->setProperty("role", "small");
-    label->setWordWrap(true);
-    return label;
-}
-
-QPushButton* button(const QString& text, const QString& id, const char* kind, QWidget* parent) {
-    auto* made = new QPushButton(text, parent);
-    made->setObjectName(id);
-    made->setProperty("kind", kind);
-    pressOnEnter(made);
-    return made;
-}
-
 template <class Record>
 std::optional<QList<ConnectionIdentity>> identities(const std::optional<QList<Record>>& list) {
     if (!list)
@@ -39,7 +22,8 @@ const QString emptyText =
 ConnectionTile::ConnectionTile(const QString& prefix, const QString& id,
                                std::function<void()> revoke, QWidget* parent)
     : QWidget(parent), icon_(new QLabel(this)), name_(new QLabel(this)), line_(new QLabel(this)),
-      revoke_(button(QStringLiteral("Revoke"), QStringLiteral("revoke-%1").arg(id), "text", this)) {
+      revoke_(
+          kindButton(QStringLiteral("Revoke"), QStringLiteral("revoke-%1").arg(id), "text", this)) {
     if (prefix == QLatin1String("seat-conn"))
         revoke_->setObjectName(QStringLiteral("revoke-seat-%1").arg(id));
     name_->setObjectName(QStringLiteral("%1-name-%2").arg(prefix, id));
@@ -93,14 +77,14 @@ ConnectionList::ConnectionList(const QString& prefix, const QString& emptyId, bo
                                Revoke revoke, std::function<void()> reveal, QWidget* parent)
     : QWidget(parent), prefix_(prefix), collapses_(collapses), revoke_(std::move(revoke)),
       column_(new QVBoxLayout(this)), loading_(new QLabel(QStringLiteral("Loading…"), this)),
-      empty_(smallLine(emptyText, emptyId, this)) {
+      empty_(smallText(emptyText, emptyId, this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);
     column_->addWidget(loading_);
     column_->addWidget(empty_);
     empty_->hide();
     if (collapses_) {
-        show_ = button(QString(), "show-old-unused", "text", this);
+        show_ = kindButton(QString(), "show-old-unused", "text", this);
         show_->setProperty("inset", "none");
         connect(show_, &QPushButton::clicked, this, std::move(reveal));
         column_->addWidget(show_, 0, Qt::AlignLeft);
@@ -207,7 +191,7 @@ void ConnectionsCard::_build(Form form, const Inputs& inputs) {
         actions_.revokePersonal(SeatConnection(entry.json()));
     };
     const auto addHeaderAction = [this](const QString& text, const QString& id) {
-        headerAction_ = button(text, id, "tonal", trailing_);
+        headerAction_ = kindButton(text, id, "tonal", trailing_);
         trailing_->layout()->addWidget(headerAction_);
     };
 
@@ -219,8 +203,8 @@ void ConnectionsCard::_build(Form form, const Inputs& inputs) {
         column->addWidget(personal_);
 
         // Shared links, closed at first: each person adding their own is the way to prefer.
-        auto* toggle = button(QStringLiteral("Advanced · shared connectors"),
-                              "advanced-device-mint", "text", body_);
+        auto* toggle = kindButton(QStringLiteral("Advanced · shared connectors"),
+                                  "advanced-device-mint", "text", body_);
         toggle->setCheckable(true);
         toggle->setProperty("inset", "none");
         toggle->setIcon(chevronIcon(toggle, false));
@@ -229,14 +213,14 @@ void ConnectionsCard::_build(Form form, const Inputs& inputs) {
         auto* inner = new QVBoxLayout(advanced);
         inner->setContentsMargins(0, 0, 0, 0);
         inner->setSpacing(8);
-        inner->addWidget(smallLine(QStringLiteral("Connectors shared by everyone at this campus, "
+        inner->addWidget(smallText(QStringLiteral("Connectors shared by everyone at this campus, "
                                                   "made on this computer. Prefer adding your own "
                                                   "AI above."),
                                    "advanced-device-mint-line", advanced));
         shared_ = new ConnectionList("conn", "no-conns", false, revokeShared, {}, advanced);
         inner->addWidget(shared_);
-        addShared_ = button(QStringLiteral("Add a shared connector…"), "new-connection-advanced",
-                            "text", advanced);
+        addShared_ = kindButton(QStringLiteral("Add a shared connector…"),
+                                "new-connection-advanced", "text", advanced);
         addShared_->setProperty("inset", "none");
         connect(addShared_, &QPushButton::clicked, this, [this] { actions_.addShared(); });
         inner->addWidget(addShared_, 0, Qt::AlignLeft);
@@ -251,8 +235,8 @@ void ConnectionsCard::_build(Form form, const Inputs& inputs) {
 
     if (form == Form::signInPath) {
         // Until the code view comes, the way to add an AI from this computer.
-        thisComputer_ = button(QStringLiteral("Can't scan? Use this computer instead"),
-                               "new-connection", "text", body_);
+        thisComputer_ = kindButton(QStringLiteral("Can't scan? Use this computer instead"),
+                                   "new-connection", "text", body_);
         thisComputer_->setProperty("inset", "none");
         connect(thisComputer_, &QPushButton::clicked, this, [this] { actions_.addYourAi(); });
         column->addWidget(thisComputer_, 0, Qt::AlignLeft);
@@ -269,7 +253,7 @@ void ConnectionsCard::_build(Form form, const Inputs& inputs) {
     shared_ = new ConnectionList("conn", "no-conns", true, revokeShared, actions_.reveal, body_);
     column->addWidget(shared_);
     if (inputs.signInBuild)
-        column->addWidget(smallLine(
+        column->addWidget(smallText(
             QStringLiteral("Each person adds their own AI, so the link is theirs. On this "
                            "computer, Tessil signs you out again right after it shows your link."),
             "seat-sign-in-hint", body_));

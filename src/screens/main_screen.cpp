@@ -37,14 +37,6 @@
 namespace {
 constexpr int gap = 14;
 
-QLabel* smallText(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setProperty("role", "small");
-    label->setWordWrap(true);
-    return label;
-}
-
 QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
@@ -212,8 +204,8 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     connectionsCard_ = new ConnectionsCard(
         {.addYourAi = [this] { _addYourAi(); },
          .addShared = [this] { _addShared(); },
-         .revokeShared = [this](const AiConnection& c) { _revokeShared(c); },
-         .revokePersonal = [this](const SeatConnection& c) { _revokePersonal(c); },
+         .revokeShared = [this](const AiConnection& c) { _revoke(c, false); },
+         .revokePersonal = [this](const SeatConnection& c) { _revoke(c, true); },
          .reveal =
              [this] {
                  revealed_ = true;
@@ -653,7 +645,9 @@ QCoro::Task<> MainScreen::_addYourAi() {
     co_await std::move(reloaded);
 }
 
-QCoro::Task<bool> MainScreen::_confirmRevoke(QString name, QString confirmId) {
+QCoro::Task<> MainScreen::_revoke(ConnectionIdentity connection, bool personal) {
+    QPointer<MainScreen> self(this);
+    const QString name = connection.name(); // as the person named it, not as the AI reports
     auto* text = new QLabel(
         QStringLiteral("%1 loses access right away. You can add it again any time.").arg(name));
     text->setObjectName("revoke-text");
@@ -661,32 +655,19 @@ QCoro::Task<bool> MainScreen::_confirmRevoke(QString name, QString confirmId) {
     text->setWordWrap(true);
     QDialog* dialog = questionDialog(
         this, "revoke-dialog", QStringLiteral("Revoke '%1'?").arg(name), text,
-        {QStringLiteral("Cancel"), "revoke-cancel"}, {QStringLiteral("Revoke"), confirmId}, false);
+        {QStringLiteral("Cancel"), "revoke-cancel"},
+        {QStringLiteral("Revoke"), personal ? "revoke-seat-confirm" : "revoke-confirm"}, false);
     dialog->setMinimumWidth(420);
     auto answer = showDialog(dialog);
-    co_return co_await std::move(answer) == QDialog::Accepted;
-}
-
-QCoro::Task<> MainScreen::_revokeShared(AiConnection connection) {
-    QPointer<MainScreen> self(this);
-    auto asked = _confirmRevoke(connection.name(), "revoke-confirm");
-    if (!co_await std::move(asked) || !self)
+    if (co_await std::move(answer) != QDialog::Accepted || !self)
         co_return;
-    auto revoked = state_.revoke(connection.id());
-    co_await std::move(revoked);
-    if (!self)
-        co_return;
-    auto reloaded = _load();
-    co_await std::move(reloaded);
-}
-
-QCoro::Task<> MainScreen::_revokePersonal(SeatConnection connection) {
-    QPointer<MainScreen> self(this);
-    auto asked = _confirmRevoke(connection.name(), "revoke-seat-confirm");
-    if (!co_await std::move(asked) || !self)
-        co_return;
-    auto revoked = state_.revokeSeatConnection(connection.id());
-    co_await std::move(revoked);
+    if (personal) {
+        auto revoked = state_.revokeSeatConnection(connection.id());
+        co_await std::move(revoked);
+    } else {
+        auto revoked = state_.revoke(connection.id());
+        co_await std::move(revoked);
+    }
     if (!self)
         co_return;
     auto reloaded = _load();

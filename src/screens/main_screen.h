@@ -58,10 +58,8 @@ private:
     void _presentConnections(const TessilStatus& status);
     QCoro::Task<> _addShared();
     QCoro::Task<> _addYourAi();
-    QCoro::Task<> _revokeShared(AiConnection connection);
-    QCoro::Task<> _revokePersonal(SeatConnection connection);
-    // "Revoke '{name}'?", answered yes.
-    QCoro::Task<bool> _confirmRevoke(QString name, QString confirmId);
+    // Asks "Revoke '{name}'?", then revokes a shared or a personal link and reloads.
+    QCoro::Task<> _revoke(ConnectionIdentity connection, bool personal);
     QWidget* _topBar();
     QWidget* _place(const QString& objectName);
 

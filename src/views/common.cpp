@@ -7,11 +7,51 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        return pressAsEnter(qobject_cast<QWidget*>(watched));
+    }
+};
+} // namespace
+
+void pressOnEnter(QWidget* control) {
+    control->installEventFilter(new EnterPresses(control));
+}
+
+QLabel* smallText(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setProperty("role", "small");
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* kindButton(const QString& text, const QString& objectName, const char* kind,
+                        QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setProperty("kind", kind);
+    button->setAutoDefault(false);
+    pressOnEnter(button);
+    return button;
+}
 
 void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text)

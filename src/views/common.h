@@ -9,6 +9,8 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QPushButton;
+
 // The status dot's colours: green when on, red when off.
 namespace tone {
 inline const QColor good{0x3F, 0xB7, 0x7E};
@@ -28,6 +30,13 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
 // Enter presses what Space presses: clicks an enabled button, opens a drop-down. False for any
 // other control, whose own handling of Enter stands.
 bool pressAsEnter(QWidget* control);
+// Enter and Return press a button, or open a drop-down, as Space already does.
+void pressOnEnter(QWidget* control);
+// A word-wrapped line in the small type.
+QLabel* smallText(const QString& text, const QString& objectName, QWidget* parent);
+// A button of one of the theme's kinds ("tonal", "outlined", "text"), pressed by Enter too.
+QPushButton* kindButton(const QString& text, const QString& objectName, const char* kind,
+                        QWidget* parent);
 // Shows or hides only when that changes.
 void setShown(QWidget* widget, bool shown);
 // Gives a label a fixed size that fits `widest`, with every digit counted as the widest one,

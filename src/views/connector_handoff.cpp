@@ -142,22 +142,6 @@ public:
     }
 };
 
-QLabel* wrappedLine(const QString& text, const QString& id, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(id);
-    label->setProperty("role", "small");
-    label->setWordWrap(true);
-    return label;
-}
-
-QPushButton* button(const QString& text, const QString& id, const char* kind, QWidget* parent) {
-    auto* made = new QPushButton(text, parent);
-    made->setObjectName(id);
-    made->setProperty("kind", kind);
-    made->setAutoDefault(false);
-    return made;
-}
-
 const QString copiedWhat = QStringLiteral("Connector link");
 } // namespace
 
@@ -188,9 +172,9 @@ ConnectorHandoff::ConnectorHandoff(const QString& link, bool compact, UrlOpener 
     column->setSpacing(12);
     column->addWidget(code_, 0, Qt::AlignHCenter);
     column->addWidget(text_);
-    QLabel* hint = wrappedLine(QStringLiteral("Scan with your phone, or copy the link — then add "
-                                              "it to your AI as a custom connector."),
-                               QString(), this);
+    QLabel* hint = smallText(QStringLiteral("Scan with your phone, or copy the link — then add "
+                                            "it to your AI as a custom connector."),
+                             QString(), this);
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
     if (compact)
@@ -198,14 +182,14 @@ ConnectorHandoff::ConnectorHandoff(const QString& link, bool compact, UrlOpener 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
-    QPushButton* copy = button(QStringLiteral("Copy link"), "copy-url", "tonal", this);
+    QPushButton* copy = kindButton(QStringLiteral("Copy link"), "copy-url", "tonal", this);
     connect(copy, &QPushButton::clicked, this, [this, onCopied = std::move(onCopied)] {
         copyText(this, link_, copiedWhat);
         if (onCopied)
             onCopied();
     });
     row->addWidget(copy);
-    QPushButton* open = button(openConnectorsText(), "open-connectors", "outlined", this);
+    QPushButton* open = kindButton(openConnectorsText(), "open-connectors", "outlined", this);
     connect(open, &QPushButton::clicked, this, [opener = std::move(opener)] {
         if (opener)
             opener(claudeConnectorsPage());
@@ -231,7 +215,7 @@ QCoro::Task<> showConnectionOnce(QWidget* context, AiConnection connection, bool
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(new ConnectorHandoff(link, true, {}, {}, content));
-    column->addWidget(wrappedLine(
+    column->addWidget(smallText(
         kept ? QStringLiteral("You can find this again under How to connect.")
              : QStringLiteral(
                    "We don't keep a copy of this one — copy it now. You can create another any "

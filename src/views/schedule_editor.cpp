@@ -185,21 +185,6 @@ void setTextIfDiffers(QLineEdit* field, const QString& text) {
         field->setText(text);
 }
 
-class EnterPresses : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        return pressAsEnter(qobject_cast<QWidget*>(watched));
-    }
-};
-
 // A wheel turned over a drop-down without focus scrolls the page rather than choosing for the
 // block under the pointer.
 class WheelPassesBy : public QObject {
@@ -349,10 +334,6 @@ private:
 
 void showAsError(QLabel* label) {
     setTone(label, "error");
-}
-
-void pressOnEnter(QWidget* control) {
-    control->installEventFilter(new EnterPresses(control));
 }
 
 // "Minutes early" or "Minutes after": a whole number from 0 to 240, or the text as typed with

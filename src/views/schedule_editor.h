@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/common.h"
 #include "worker/schedule.h"
 
 #include <QPointer>
@@ -17,9 +18,6 @@ class ScheduleRow;
 
 // Paints a label's text in the error colour (and marks it for the theme).
 void showAsError(QLabel* label);
-
-// Enter and Return press a button, or open a drop-down, as Space already does.
-void pressOnEnter(QWidget* control);
 
 // Edits a schedule shared with its host, in place: presets, one row per block, the roll minutes
 // and the time-zone footnote. After every change, and whenever what it would say about the
