@@ -37,6 +37,18 @@
 namespace {
 constexpr int gap = 14;
 
+// A text field under its caption, which names it for a screen reader.
+QLineEdit* labelledField(QVBoxLayout* column, const QString& caption, const QString& text,
+                         const QString& objectName) {
+    auto* label = new QLabel(caption);
+    column->addWidget(label);
+    auto* field = new QLineEdit(text);
+    field->setObjectName(objectName);
+    label->setBuddy(field);
+    column->addWidget(field);
+    return field;
+}
+
 QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
@@ -576,12 +588,9 @@ QCoro::Task<> MainScreen::_addShared() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto* nameLabel = new QLabel(QStringLiteral("Name (which AI?) — Claude, ChatGPT, Cursor…"));
-    column->addWidget(nameLabel);
-    auto* name = new QLineEdit(QStringLiteral("Claude"));
-    name->setObjectName("new-connection-name");
-    nameLabel->setBuddy(name);
-    column->addWidget(name);
+    QLineEdit* name =
+        labelledField(column, QStringLiteral("Name (which AI?) — Claude, ChatGPT, Cursor…"),
+                      QStringLiteral("Claude"), "new-connection-name");
     column->addSpacing(8);
     auto* writes = new QCheckBox(QStringLiteral("Allow writes"));
     writes->setObjectName("new-connection-apply");
@@ -699,14 +708,10 @@ QCoro::Task<> MainScreen::_changeWarnings(TessilStatus status) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto* emailLabel = new QLabel(QStringLiteral("Email"));
-    column->addWidget(emailLabel);
-    auto* email = new QLineEdit(status.alertEmail());
-    emailLabel->setBuddy(email);
-    email->setObjectName("warnings-email");
+    QLineEdit* email =
+        labelledField(column, QStringLiteral("Email"), status.alertEmail(), "warnings-email");
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     email->setMinimumWidth(320);
-    column->addWidget(email);
     column->addWidget(
         smallText("Leave it blank and the church owner gets them.", "warnings-hint", content));
     QLabel* problem = smallText(AppState::notAnEmailText(), "warnings-error", content);
