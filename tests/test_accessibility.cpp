@@ -4,9 +4,11 @@
 #include "support/app_rig.h"
 #include "support/find.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
@@ -199,13 +201,24 @@ private slots:
 
     void dialogsNameTheirControls_data() {
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("Control Mode question") << "arm-dialog";
-        QTest::newRow("who gets warnings") << "warnings-dialog";
-        QTest::newRow("audio input") << "audio-input-dialog";
+        QTest::addColumn<QString>("opener"); // the button that opens it; none: a readiness fix
+        QTest::newRow("Control Mode question") << "arm-dialog"
+                                               << "arm";
+        QTest::newRow("who gets warnings") << "warnings-dialog"
+                                           << "warnings-change";
+        QTest::newRow("audio input") << "audio-input-dialog"
+                                     << "";
+        QTest::newRow("add an AI") << "new-connection-dialog"
+                                   << "new-connection";
+        QTest::newRow("revoke") << "revoke-dialog"
+                                << "revoke-a";
+        QTest::newRow("connector link") << "connector-link-dialog"
+                                        << "show-link";
     }
 
     void dialogsNameTheirControls() {
         QFETCH(QString, dialog);
+        QFETCH(QString, opener);
         Rig rig;
         rig.service().statusDoc =
             QJsonObject{{"state", "ready"},
@@ -213,16 +226,18 @@ private slots:
                         {"console", QJsonObject{{"console", "ip:10.0.0.5"}, {"model", "QL5"}}},
                         {"config", QJsonObject{{"cloud", true}, {"apply_ttl_s", 90}}},
                         {"arming", QJsonObject{{"mode", "ADVISORY"}, {"can_apply", true}}}};
+        rig.service().replies["GET /connections"] =
+            QJsonObject{{"connections", QJsonArray{QJsonObject{{"id", "a"}, {"name", "Claude"}}}}};
+        rig.service().replies["GET /connector"] = QJsonObject{
+            {"connector_url", "https://mcp.example.org/c/1"}, {"connector_alive", true}};
         rig.started();
         MainScreen screen(*rig.app);
         screen.show();
         QCoreApplication::processEvents();
         rig.clock.settle();
         std::optional<QCoro::Task<>> fix;
-        if (dialog == "arm-dialog")
-            control<QPushButton>(&screen, "arm")->click();
-        else if (dialog == "warnings-dialog")
-            control<QPushButton>(&screen, "warnings-change")->click();
+        if (!opener.isEmpty())
+            control<QAbstractButton>(&screen, opener)->click();
         else
             fix = rig.app->fixReadiness(
                 ReadinessReason(QJsonObject{{"fix", QJsonObject{{"action", "audio_input"}}}}));
