@@ -473,12 +473,3 @@ void AppState::toggleDevMode() {
     notify();
     _store(QStringLiteral("dev_mode"), devMode_);
 }
-
-void AppState::finishFirstRun(bool openByItself) {
-    openByItself_ = openByItself;
-    _store(QStringLiteral("open_by_itself"), openByItself);
-    firstRunPending_ = false;
-    residentHintShown_ = true;
-    notify();
-    keepReady(std::nullopt, true);
-}

@@ -158,6 +158,11 @@ public:
     QCoro::Task<std::optional<bool>> revoke(QString id);
 
     // -- first run --
+    // The service's discovery answer; on any failure {"consoles": [], "hints", "error"}. No
+    // busy, no message, no refresh: a scan is no action of the operator's.
+    QCoro::Task<QJsonObject> discover(QStringList hints = {}, bool yamaha = false);
+    // The whole setup in one request; none after a failure, which the message line words.
+    Reply bootstrap(QString campusName, QString console, QJsonObject schedule);
     void finishFirstRun(bool openByItself);
 
     // Read-only view for the screens.
@@ -190,6 +195,29 @@ public:
     // Start-up sets both; without them the message line alone carries it.
     std::shared_ptr<DesktopNotifier> notifier;
     std::function<bool()> windowShown;
+
+    // -- add-your-AI operations --
+    // This computer's connect link, passed through accountLink; none when the service gave none.
+    QCoro::Task<std::optional<QString>> connectUrl();
+    // An account-website link, pointed at VQTESSIL_ACCOUNT_BASE in a preview build.
+    QString accountLink(const QString& link) const;
+    // The account website's origin, a setting of the build ("https://account.example.org").
+    QString accountOrigin() const;
+    // Asks the cloud account for the signed-in person's own link with this computer's code.
+    QCoro::Task<class AddAiResult> connectMyAi();
+    // Each none without a session or on any failure.
+    QCoro::Task<std::optional<class JoinRequest>> askToJoin();
+    QCoro::Task<std::optional<JoinRequest>> joinStatus(QString id);
+    QCoro::Task<std::optional<JoinRequest>> cancelJoin(QString id);
+
+private:
+    // POST /connect/code's "connect_url"; none when the service gave none.
+    QCoro::Task<std::optional<QString>> _connectLink();
+    // The connect code of a fresh connect link; none when the service gave none.
+    QCoro::Task<std::optional<QString>> _freshConnectCode();
+    QCoro::Task<std::optional<JoinRequest>>
+    _joinAction(QCoro::Task<JoinRequest> (SeatClient::*action)(QString, QString), QString id);
+    std::optional<QString> joinCode_; // the last connect code, shared by connect and join
 
 signals:
     void changed();

@@ -2,15 +2,15 @@
 
 #include "app_state.h"
 #include "main_screens.h"
+#include "screens/first_run_screen.h"
 #include "screens/main_screen.h"
 #include "suite_theme.h"
+#include "views/fade.h"
 
 #include <QApplication>
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QStackedLayout>
 
 bool isPreviewBuild(const QProcessEnvironment& environment) {
@@ -84,35 +84,20 @@ QWidget* TessilApp::_screenFor(Route route) {
     case Route::main:
         return new MainScreen(state_);
     case Route::firstRun:
+        return new FirstRunScreen(state_, !_animationsOff());
     case Route::terms:
         break;
     }
-    // Placeholders until their screens arrive: they say which screen the routing chose.
-    static const char* names[] = {"", "", "first-run", "", "terms-screen"};
-    static const char* titles[] = {"", "", "First-run setup", "", "Terms update"};
-    auto* placeholder = new QLabel(QString::fromLatin1(titles[int(route)]));
-    placeholder->setObjectName(QString::fromLatin1(names[int(route)]));
+    // A placeholder until its screen arrives: it says which screen the routing chose.
+    auto* placeholder = new QLabel(QStringLiteral("Terms update"));
+    placeholder->setObjectName(QStringLiteral("terms-screen"));
     placeholder->setAlignment(Qt::AlignCenter);
     return placeholder;
 }
 
 // The new theme applies at once; a picture of the old one on top fades out over 200 ms.
 void TessilApp::_fadeFrom(const QPixmap& before) {
-    auto* veil = new QLabel(window());
-    veil->setObjectName("theme-fade");
-    veil->setAttribute(Qt::WA_TransparentForMouseEvents);
-    veil->setPixmap(before);
-    veil->setGeometry(window()->rect());
-    auto* opacity = new QGraphicsOpacityEffect(veil);
-    veil->setGraphicsEffect(opacity);
-    veil->show();
-    veil->raise();
-    auto* fade = new QPropertyAnimation(opacity, "opacity", veil);
-    fade->setDuration(200);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, veil, &QObject::deleteLater);
-    fade->start();
+    fadeFrom(window(), before, QStringLiteral("theme-fade"));
 }
 
 void TessilApp::_applyTheme() {

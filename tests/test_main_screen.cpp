@@ -3,6 +3,7 @@
 #include "support/fake_cloud.h"
 #include "support/find.h"
 #include "views/common.h"
+#include "views/connect_ai_card.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -280,6 +281,16 @@ private slots:
             QCOMPARE(header->isEnabled(), enabled);
         QCOMPARE(card->findChild<QLabel*>("seat-sign-in-hint") != nullptr, hint);
         QCOMPARE(card->findChild<QWidget*>("advanced-device-mint") != nullptr, signedIn);
+        if (!header && signInBuild) {
+            // The sign-in path: the phone's code, or this computer through the dialog.
+            QVERIFY(card->findChild<ConnectAiCard*>());
+            card->body()->findChild<QPushButton*>("new-connection")->click();
+            s.settle();
+            QDialog* dialog = openDialog("add-ai-dialog");
+            QVERIFY(dialog);
+            dialog->reject();
+            s.settle();
+        }
     }
 
     // Links never used for more than 14 days wait behind a button that shows them.

@@ -234,12 +234,11 @@ void ConnectionsCard::_build(Form form, const Inputs& inputs) {
     }
 
     if (form == Form::signInPath) {
-        // Until the code view comes, the way to add an AI from this computer.
-        thisComputer_ = kindButton(QStringLiteral("Can't scan? Use this computer instead"),
-                                   "new-connection", "text", body_);
-        thisComputer_->setProperty("inset", "none");
-        connect(thisComputer_, &QPushButton::clicked, this, [this] { actions_.addYourAi(); });
-        column->addWidget(thisComputer_, 0, Qt::AlignLeft);
+        auto* code = new ConnectAiCard(
+            *actions_.clock, actions_.connectLink, [this] { actions_.addYourAi(); }, true,
+            ConnectAiCard::refreshPeriod, "new-connection", body_);
+        thisComputer_ = code->useThisComputerButton();
+        column->addWidget(code);
     } else {
         addHeaderAction(QStringLiteral("Add an AI…"), "new-connection");
         connect(headerAction_, &QPushButton::clicked, this, [this, own = inputs.signInBuild] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common.h"
+#include "views/connect_ai_card.h"
 #include "worker/cloud_records.h"
 #include "worker/records.h"
 
@@ -66,6 +67,9 @@ public:
         std::function<void(const AiConnection&)> revokeShared;
         std::function<void(const SeatConnection&)> revokePersonal;
         std::function<void()> reveal; // shows the never-used links of both lists
+        // The add-your-AI code of the sign-in path: its clock and where its link comes from.
+        Clock* clock = nullptr;
+        ConnectAiCard::LinkSource connectLink;
     };
     struct Inputs {
         bool signedIn = false;

@@ -10,6 +10,7 @@
 #include "screens/schedule_card.h"
 #include "screens/status_card.h"
 #include "suite_theme.h"
+#include "views/add_ai_dialog.h"
 #include "views/common.h"
 #include "views/connector_handoff.h"
 #include "views/message_banner.h"
@@ -222,7 +223,9 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
              [this] {
                  revealed_ = true;
                  _rebuild();
-             }},
+             },
+         .clock = &state_.clock(),
+         .connectLink = [this] { return state_.connectUrl(); }},
         page);
     add(connectionsCard_);
     scheduleCard_ = new ScheduleCard(state_, page);
@@ -634,22 +637,18 @@ QCoro::Task<> MainScreen::_addShared() {
 
 QCoro::Task<> MainScreen::_addYourAi() {
     QPointer<MainScreen> self(this);
-    // The add-your-AI dialog is not here yet; this says so rather than doing nothing.
-    auto* text = new QLabel(QStringLiteral("Adding your own AI by signing in here comes in a "
-                                           "later version of Tessil."));
-    text->setObjectName("add-your-ai-text");
-    text->setWordWrap(true);
-    const auto [dialog, buttons] =
-        dialogFrame(this, "add-your-ai-dialog", QStringLiteral("Add your AI"), text, 420);
-    addDialogButton(buttons, {QStringLiteral("Close"), "add-your-ai-close"},
-                    QDialogButtonBox::RejectRole, true)
-        ->setDefault(true);
-    auto answer = showDialog(dialog);
-    co_await std::move(answer);
+    auto dialog = showAddAiDialog(this, state_, rememberedEmail_);
+    const std::optional<AiConnection> made = co_await std::move(dialog);
     if (!self)
         co_return;
     if (state_.signedIn())
         rememberedEmail_ = state_.authEmail().value_or(rememberedEmail_);
+    if (made) {
+        auto shown = showConnectionOnce(this, *made, false);
+        co_await std::move(shown);
+        if (!self)
+            co_return;
+    }
     auto reloaded = _load();
     co_await std::move(reloaded);
 }

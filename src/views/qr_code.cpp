@@ -21,10 +21,14 @@ std::optional<qrcodegen::QrCode> encoded(const QString& text) {
 } // namespace
 
 QrCodeView::QrCodeView(const QString& text, bool compact, QWidget* parent)
-    : QWidget(parent), text_(text), code_(encoded(text)) {
+    : QrCodeView(text, compact ? 160 : 200, 12, parent) {
     setObjectName("connector-qr");
-    setFixedSize(compact ? 160 : 200, compact ? 160 : 200);
     setAccessibleName(QStringLiteral("QR code for your connector link"));
+}
+
+QrCodeView::QrCodeView(const QString& text, int side, int margin, QWidget* parent)
+    : QWidget(parent), text_(text), margin_(margin), code_(encoded(text)) {
+    setFixedSize(side, side);
     setAccessibleDescription(text); // the link, for whoever cannot scan
 }
 
@@ -48,7 +52,7 @@ void QrCodeView::paintEvent(QPaintEvent*) {
     // In device pixels, each module a whole number of them, so that no edge is blurred.
     const qreal ratio = devicePixelRatioF();
     const int modules = code_->getSize();
-    const int room = int(std::floor((width() - 2 * margin) * ratio));
+    const int room = int(std::floor((width() - 2 * margin_) * ratio));
     const qreal module = room >= modules ? qreal(room / modules) : qreal(room) / modules;
     const QPointF origin((width() * ratio - module * modules) / 2,
                          (height() * ratio - module * modules) / 2);

@@ -10,6 +10,8 @@ class QrCodeView : public QWidget {
     Q_OBJECT
 public:
     explicit QrCodeView(const QString& text, bool compact, QWidget* parent = nullptr);
+    // A square `side` points wide with a white margin of `margin` around the modules.
+    QrCodeView(const QString& text, int side, int margin, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const { return text_; }
 
@@ -17,10 +19,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    // The white margin around the modules, which is also the code's quiet zone.
-    static constexpr int margin = 12;
-
     QString text_;
+    // The white margin around the modules, which is also the code's quiet zone.
+    int margin_;
     // None for an empty text and for one too long for any QR code.
     std::optional<qrcodegen::QrCode> code_;
 };

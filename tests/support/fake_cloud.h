@@ -18,6 +18,8 @@ public:
     QStringList calls;
     bool initFails = false;
     bool signOutFails = false;
+    std::exception_ptr sendFails;   // raised by sendEmailOtp
+    std::exception_ptr verifyFails; // raised by verifyEmailOtp, which then signs nobody in
 
     QCoro::Task<> init() override {
         calls << "init";
@@ -33,10 +35,14 @@ public:
     std::optional<QString> accessToken() const override { return token; }
     QCoro::Task<> sendEmailOtp(QString email) override {
         calls << "send " + email;
+        if (sendFails)
+            std::rethrow_exception(sendFails);
         co_return;
     }
     QCoro::Task<> verifyEmailOtp(QString email, QString code) override {
         calls << "verify " + email + " " + code;
+        if (verifyFails)
+            std::rethrow_exception(verifyFails);
         signIn(email);
         co_return;
     }
@@ -67,6 +73,8 @@ public:
     explicit FakeSeatClient(Clock& clock) : clock_(clock) {}
     QHash<QString, QJsonObject> answers; // action → answer
     std::optional<SeatError> failure;    // raised by every action
+    // action → bodies of refusals (HTTP 403), one taken by each call while any are left
+    QHash<QString, QList<QJsonObject>> refusals;
     milliseconds delay{0};
     QStringList calls; // "list tok-1", "revoke tok-1 {...}"
 
@@ -77,6 +85,8 @@ public:
         co_await std::move(wait);
         if (failure)
             throw *failure;
+        if (!refusals.value(action).isEmpty())
+            throw SeatError::fromAnswer(403, refusals[action].takeFirst());
         co_return answers.value(action);
     }
 

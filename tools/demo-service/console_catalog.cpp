@@ -30,7 +30,8 @@ QJsonObject KnownConsole::toJson() const {
             {"firmware", firmware}, {"family", family}};
 }
 
-ConsoleCatalog::ConsoleCatalog(ServiceLog& log) : log_(log), consoles_(madeUpConsoles()) {}
+ConsoleCatalog::ConsoleCatalog(ServiceLog& log, std::optional<milliseconds> scanTime)
+    : log_(log), scanTime_(scanTime), consoles_(madeUpConsoles()) {}
 
 void ConsoleCatalog::addRoutes(Router& router) {
     router.post("/discover", [this](const QJsonObject& body) {
@@ -48,7 +49,8 @@ void ConsoleCatalog::addRoutes(Router& router) {
                        .arg(found.size()));
         const QJsonObject result{
             {"consoles", found}, {"hints", QJsonArray::fromStringList(hints)}, {"simulated", true}};
-        const auto wait = milliseconds(qint64(std::min(timeoutS, longestScanS) * 1000));
+        const auto wait =
+            scanTime_.value_or(milliseconds(qint64(std::min(timeoutS, longestScanS) * 1000)));
         return Answer(wait, [result] { return HttpReply::json(200, result); });
     });
 }

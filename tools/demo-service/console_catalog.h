@@ -3,6 +3,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <chrono>
+#include <optional>
+
+using std::chrono::milliseconds;
 
 class Router;
 class ServiceLog;
@@ -27,7 +31,7 @@ struct KnownConsole {
 // simulated: it waits a little and answers from the list, without any network traffic.
 class ConsoleCatalog {
 public:
-    explicit ConsoleCatalog(ServiceLog& log);
+    ConsoleCatalog(ServiceLog& log, std::optional<milliseconds> scanTime);
     void addRoutes(Router& router);
 
     const KnownConsole* find(const QString& kind) const;
@@ -35,5 +39,6 @@ public:
 
 private:
     ServiceLog& log_;
+    std::optional<milliseconds> scanTime_;
     QList<KnownConsole> consoles_;
 };

@@ -8,10 +8,19 @@
 #include "service_log.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 
 namespace {
 constexpr int connectS = 2;
+
+// An IP address, or a host name: labels of letters, digits and hyphens, not all digits.
+bool isAddress(const QString& text) {
+    static const QRegularExpression hostName(
+        QStringLiteral("^(?=.{1,253}$)(?![0-9.]+$)([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "\\.)*[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.?$"));
+    return !QHostAddress(text).isNull() || hostName.match(text).hasMatch();
 }
+} // namespace
 
 ConsoleLink::ConsoleLink(DemoState& state, const ConsoleCatalog& catalog, Clock& clock,
                          ServiceLog& log)
@@ -25,7 +34,7 @@ void ConsoleLink::addRoutes(Router& router) {
 }
 
 void ConsoleLink::choose(const QString& kind) {
-    const bool address = kind.startsWith("ip:") && !QHostAddress(kind.mid(3)).isNull();
+    const bool address = kind.startsWith("ip:") && isAddress(kind.mid(3));
     if (!catalog_.find(kind) && !address)
         throw BadRequest(
             QStringLiteral("no console \"%1\": use sim, sim-yamaha or ip:ADDRESS").arg(kind));

@@ -35,9 +35,9 @@ QString stateFile(const QString& configPath) {
 } // namespace
 
 DemoService::DemoService(const ServiceOptions& options, Clock& clock)
-    : options_(options), clock_(clock), state_(stateFile(options.configPath), log_), catalog_(log_),
-      console_(state_, catalog_, clock, log_), schedule_(state_, clock, log_),
-      connections_(state_, clock, log_),
+    : options_(options), clock_(clock), state_(stateFile(options.configPath), log_),
+      catalog_(log_, options.scanTime), console_(state_, catalog_, clock, log_),
+      schedule_(state_, clock, log_), connections_(state_, clock, log_),
       setup_(state_, console_, schedule_, connections_, log_, options.termsBump),
       audio_(state_, console_, setup_, log_), settings_(state_, log_),
       people_(state_, setup_, clock, log_),

@@ -85,6 +85,10 @@ ServiceOptions parseOptions(const QStringList& arguments) {
                        "service) unless the state says otherwise.");
     const Switch ttl(parser, "apply-ttl-s", "Length of Control Mode in seconds (default 900).",
                      "S");
+    const Switch scanMs(parser, "scan-ms",
+                        "How long a simulated console scan takes (default: the request's "
+                        "timeout, at most 1.5 s).",
+                        "MS");
     const Switch exitAfter(parser, "exit-after", "Fault: exit this long after starting.", "MS");
     const Switch exitCode(parser, "exit-code", "Exit code for --exit-after (default 1).", "C");
     const Switch exitLine(parser, "exit-line",
@@ -136,6 +140,8 @@ ServiceOptions parseOptions(const QStringList& arguments) {
     options.setUp = setUp.flag(parser);
     if (ttl.isSet(parser))
         options.applyTtlS = ttl.number(parser, 1, 24 * 3600);
+    if (scanMs.isSet(parser))
+        options.scanTime = milliseconds(scanMs.number(parser, 0, 60'000));
     if (exitAfter.isSet(parser))
         options.exitAfter = milliseconds(exitAfter.number(parser, 0, maxMs));
     if (exitCode.isSet(parser))

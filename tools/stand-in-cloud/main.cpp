@@ -89,6 +89,18 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("tessil-stand-in-cloud");
 
     QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "A stand-in for the cloud project on 127.0.0.1: the auth service's e-mail one-time codes "
+        "(written to stderr instead of being e-mailed) and the cloud account function.\n\n"
+        "With --admin-key, requests that carry the key in the header X-Admin-Key act as the "
+        "campus owner on the account website:\n"
+        "  POST /admin/join_requests/decide  {\"request_id\", \"approve\": true|false, "
+        "\"message\"?}\n"
+        "  POST /admin/codes/expire          {\"code\"}  (join requests with it then fail "
+        "\"expired\")\n"
+        "The first person to claim the campus (seat action claim_campus with a code beginning "
+        "vqc_) owns it; until then \"connect\" answers \"membership_required\", and afterwards "
+        "\"no_seat\" for anybody without a seat.");
     parser.addHelpOption();
     const QCommandLineOption port("port", "Port on 127.0.0.1; 0 picks a free one.", "port", "0");
     const QCommandLineOption anonKey("anon-key", "The API key every request must carry.", "key");

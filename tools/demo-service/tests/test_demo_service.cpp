@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <memory>
 #include <vector>
 
@@ -129,6 +130,10 @@ private slots:
     void errorRepliesFollowTheProtocol_data();
     void errorRepliesFollowTheProtocol();
     void setupAndControlModeSurviveARestart();
+    void discoveryIsMadeUp_data();
+    void discoveryIsMadeUp();
+    void setupTakesATypedAddress_data();
+    void setupTakesATypedAddress();
     void controlModeEndsByItself();
     void scheduleGivesTheNextWindow();
     void controlFileIsPrivateAndGoesWithTheService();
@@ -136,6 +141,7 @@ private slots:
     void brokenRepliesOnChosenPaths_data();
     void brokenRepliesOnChosenPaths();
     void atTheConnectionCapTheLongestIdleMakesRoom();
+    void connectLinksAreFreshAccountWebsiteLinks();
 };
 
 void TestDemoService::checksTheTokenOnEveryRequest_data() {
@@ -238,6 +244,10 @@ void TestDemoService::errorRepliesFollowTheProtocol_data() {
         << QByteArray("POST") << "/console" << QJsonObject{{"console", "mars"}} << 400;
     QTest::newRow("terms not accepted")
         << QByteArray("POST") << "/bootstrap" << withoutTerms << 403;
+    QJsonObject notAnAddress = simSetup;
+    notAnAddress.insert("console", "ip:192.168.1.300");
+    QTest::newRow("console address unreadable")
+        << QByteArray("POST") << "/bootstrap" << notAnAddress << 400;
     QTest::newRow("revoke unknown")
         << QByteArray("POST") << "/connections/revoke" << QJsonObject{{"id", "c_none"}} << 404;
 }
@@ -302,6 +312,81 @@ void TestDemoService::setupAndControlModeSurviveARestart() {
              QString("ADVISORY")); // Control Mode never carries over
     QVERIFY(status.contains("rating_offer"));
     QCOMPARE(again.get("/connections").value("connections").toArray().size(), 1);
+}
+
+void TestDemoService::discoveryIsMadeUp_data() {
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QStringList>("found"); // the addresses, in order
+    QTest::addColumn<QStringList>("families");
+    QTest::newRow("general scan") << QJsonObject{{"timeout_s", 3.0}, {"hints", QJsonArray()}}
+                                  << QStringList{"192.168.1.40"} << QStringList{"x32"};
+    QTest::newRow("Yamaha scan") << QJsonObject{{"timeout_s", 3.0},
+                                                {"hints", QJsonArray()},
+                                                {"yamaha", true}}
+                                 << QStringList{"192.168.1.201", "192.168.1.202"}
+                                 << QStringList{"yamaha-rcp", "yamaha-rcp"};
+    QTest::newRow("a known address tried")
+        << QJsonObject{{"timeout_s", 3.0}, {"hints", QJsonArray{"192.168.1.201"}}}
+        << QStringList{"192.168.1.201", "192.168.1.40"} << QStringList{"yamaha-rcp", "x32"};
+    QTest::newRow("an unknown address tried")
+        << QJsonObject{{"timeout_s", 3.0}, {"hints", QJsonArray{"10.9.9.9"}}}
+        << QStringList{"192.168.1.40"} << QStringList{"x32"};
+}
+
+// Discovery answers from the made-up list, within the time it was asked for, on no network.
+void TestDemoService::discoveryIsMadeUp() {
+    QFETCH(QJsonObject, body);
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, families);
+    QTemporaryDir home;
+    ServiceRun run(home.path());
+    run.start({"--scan-ms", "10"});
+    run.readAnnouncement();
+    const QJsonObject answer = run.post("/discover", body);
+    QStringList ips, familiesSeen;
+    for (const QJsonValue& console : answer.value("consoles").toArray()) {
+        ips << console["ip"].toString();
+        familiesSeen << console["family"].toString();
+        QVERIFY(!console["name"].toString().isEmpty());
+        QVERIFY(!console["model"].toString().isEmpty());
+    }
+    QCOMPARE(ips, found);
+    QCOMPARE(familiesSeen, families);
+    QCOMPARE(answer.value("hints"), body.value("hints"));
+    QCOMPARE(answer.value("simulated"), QJsonValue(true));
+}
+
+void TestDemoService::setupTakesATypedAddress_data() {
+    QTest::addColumn<QString>("console");
+    QTest::newRow("a console it knows") << "ip:192.168.1.201";
+    QTest::newRow("an address nobody answers") << "ip:10.9.9.9";
+    QTest::newRow("a host name") << "ip:foh-ql5.local";
+}
+
+// What the wizard sends after "Continue anyway" is set up too; the board is then not reached.
+void TestDemoService::setupTakesATypedAddress() {
+    QFETCH(QString, console);
+    QTemporaryDir home;
+    ServiceRun run(home.path());
+    run.start({});
+    run.readAnnouncement();
+    QJsonObject setup = simSetup;
+    setup.insert("console", console);
+    setup.insert("schedule",
+                 QJsonObject{{"blocks", QJsonArray{QJsonObject{{"day", "sun"},
+                                                               {"start", "08:00"},
+                                                               {"end", "12:30"},
+                                                               {"label", "Service"}}}}});
+    const Reply reply = run.call("POST", "/bootstrap", setup);
+    QCOMPARE(reply.status, 200);
+    const QJsonObject answer = reply.json();
+    QCOMPARE(answer["connection"]["name"].toString(), QString("My AI"));
+    const QJsonObject status = run.get("/status");
+    QCOMPARE(status.value("needs_setup"), QJsonValue(false));
+    QCOMPARE(status["console"]["console"].toString(), console);
+    // A long service sent at setup was asked about in the wizard: it is kept as sent.
+    const QJsonObject schedule = run.get("/schedule");
+    QCOMPARE(schedule["blocks"].toArray().at(0)["end"].toString(), QString("12:30"));
 }
 
 void TestDemoService::controlModeEndsByItself() {
@@ -420,6 +505,24 @@ void TestDemoService::atTheConnectionCapTheLongestIdleMakesRoom() {
     QTRY_COMPARE(idle.front()->state(), QAbstractSocket::UnconnectedState);
     for (std::size_t i = 1; i < idle.size(); ++i)
         QCOMPARE(idle[i]->state(), QAbstractSocket::ConnectedState);
+}
+
+void TestDemoService::connectLinksAreFreshAccountWebsiteLinks() {
+    QTemporaryDir home;
+    ServiceRun run(home.path());
+    run.start({});
+    run.readAnnouncement();
+    QStringList codes;
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject answer = run.post("/connect/code");
+        const QUrl link(answer.value("connect_url").toString());
+        QCOMPARE(link.scheme() + "://" + link.host() + link.path(),
+                 QString("https://account.tessil.example/connect"));
+        codes << QUrlQuery(link).queryItemValue("c");
+        QVERIFY(!codes.last().isEmpty());
+        QCOMPARE(answer.value("expires_in_s").toInt(), 540);
+    }
+    QVERIFY(codes[0] != codes[1]);
 }
 
 QTEST_GUILESS_MAIN(TestDemoService)

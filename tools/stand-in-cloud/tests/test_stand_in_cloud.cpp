@@ -1,5 +1,6 @@
 #include "../common/connection_limits.h"
 #include "cloud_auth.h"
+#include "cloud_seats.h"
 #include "loopback_server.h"
 #include "stand_in_log.h"
 #include "support/fake_clock.h"
@@ -160,6 +161,62 @@ private slots:
         else
             QCOMPARE(reply.body->value("user")["email"].toString(), address);
         QCOMPARE(verified(auth, bystander, lastCodeFor(bystander)).status, 200);
+    }
+
+    void joinRequestsAsTheOwnerDecides_data() {
+        QTest::addColumn<QString>("decision"); // "approve", "deny" or "cancel"
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("approved") << "approve"
+                                  << "approved" << true;
+        QTest::newRow("turned down") << "deny"
+                                     << "denied" << false;
+        QTest::newRow("withdrawn") << "cancel"
+                                   << "cancelled" << false;
+    }
+
+    void joinRequestsAsTheOwnerDecides() {
+        QFETCH(QString, decision);
+        QFETCH(QString, status);
+        QFETCH(bool, connects);
+        FakeClock clock;
+        CloudSeats seats("Grace", clock);
+        const QString sam = "sam@grace.example";
+        const QJsonObject code{{"code", "C0DE12"}};
+        const auto refusal = [&](const QString& action, const QString& who,
+                                 const QJsonObject& body) {
+            try {
+                seats.act(action, who, body);
+                return QJsonObject();
+            } catch (const Refusal& refused) {
+                return refused.body;
+            }
+        };
+        // Nobody runs the account yet: only an invitation could let anybody in.
+        QCOMPARE(refusal("connect", sam, code).value("error"), QJsonValue("membership_required"));
+        seats.act("claim_campus", "owner@grace.example", {{"code", "vqc_1234"}});
+        QCOMPARE(refusal("connect", sam, code),
+                 QJsonObject({{"error", "no_seat"}, {"church", "Grace"}}));
+
+        const QString id =
+            seats.act("join_request", sam, code).body->value("request_id").toString();
+        const QJsonObject asked{{"request_id", id}};
+        QCOMPARE(refusal("connect", sam, code).value("pending_request"), QJsonValue(id));
+        QCOMPARE(refusal("join_status", "lee@grace.example", asked).value("error"),
+                 QJsonValue("not_found")); // only the one who asked sees it
+        if (decision == "cancel")
+            seats.act("join_cancel", sam, asked);
+        else
+            seats.decideJoinRequest({{"request_id", id},
+                                     {"approve", decision == "approve"},
+                                     {"message", "See you Sunday"}});
+        const QJsonObject answer = *seats.act("join_status", sam, asked).body;
+        QCOMPARE(answer.value("status"), QJsonValue(status));
+        QCOMPARE(answer.contains("message"), decision != "cancel");
+        const QJsonObject connected = refusal("connect", sam, code);
+        QCOMPARE(connected.isEmpty(), connects);
+        if (!connects)
+            QVERIFY(!connected.contains("pending_request"));
     }
 
     void closesIdleConnections_data() {

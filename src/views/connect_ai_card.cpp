@@ -1,0 +1,104 @@
+#include "views/connect_ai_card.h"
+
+#include "views/common.h"
+#include "views/qr_code.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* textButton(const QString& text, const QString& id, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(id);
+    button->setProperty("kind", "text");
+    button->setAutoDefault(false);
+    return button;
+}
+} // namespace
+
+ConnectAiCard::ConnectAiCard(Clock& clock, LinkSource source, std::function<void()> useThisComputer,
+                             bool embedded, milliseconds refresh, const QString& buttonId,
+                             QWidget* parent)
+    : QWidget(parent), clock_(clock), source_(std::move(source)) {
+    setObjectName("connect-ai-card");
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* intro = new QLabel(
+        QStringLiteral("Scan with your phone and sign in. You get your own link for this board to "
+                       "add to your AI. Not on your church's team yet? You can ask to join there."),
+        body);
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+
+    loading_ = new QProgressBar(body);
+    loading_->setRange(0, 0);
+    loading_->setTextVisible(false);
+    loading_->setMaximumHeight(4);
+    column->addWidget(loading_);
+    code_ = new QrCodeView(QString(), 168, 10, body);
+    code_->setObjectName("connect-ai-qr");
+    code_->setAccessibleName(QStringLiteral("QR code to add your AI"));
+    column->addWidget(code_, 0, Qt::AlignHCenter);
+    offline_ = new QWidget(body);
+    auto* offlineRow = new QHBoxLayout(offline_);
+    offlineRow->setContentsMargins(0, 0, 0, 0);
+    auto* offlineText = new QLabel(QStringLiteral("Couldn't get a code just now."), offline_);
+    offlineText->setObjectName("connect-ai-offline");
+    offlineText->setProperty("role", "small");
+    offlineRow->addWidget(offlineText);
+    QPushButton* again = textButton(QStringLiteral("Try again"), "connect-ai-new", offline_);
+    connect(again, &QPushButton::clicked, this, [this] { _load(true); });
+    offlineRow->addWidget(again);
+    offlineRow->addStretch(1);
+    column->addWidget(offline_);
+    if (useThisComputer) {
+        useHere_ =
+            textButton(QStringLiteral("Can't scan? Use this computer instead"), buttonId, body);
+        connect(useHere_, &QPushButton::clicked, this, std::move(useThisComputer));
+        column->addWidget(useHere_, 0, Qt::AlignHCenter);
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (embedded)
+        outer->addWidget(body);
+    else
+        outer->addWidget(new InfoCard("connect-ai-frame", QStringLiteral("Add your AI"), body));
+
+    _load(true);
+    refresh_ = clock_.startPeriodic(refresh, [this] {
+        if (isVisible())
+            _load(false); // the code on screen stays until its successor comes
+    });
+}
+
+ConnectAiCard::~ConnectAiCard() = default;
+
+QCoro::Task<> ConnectAiCard::_load(bool loading) {
+    const int round = ++round_;
+    const QPointer<ConnectAiCard> self(this);
+    if (loading) {
+        setShown(code_, false);
+        setShown(offline_, false);
+        setShown(loading_, true);
+    }
+    const std::optional<QString> link = co_await source_();
+    if (!self || round != round_)
+        co_return;
+    _show(link);
+}
+
+void ConnectAiCard::_show(const std::optional<QString>& link) {
+    const bool shown = link && !link->isEmpty();
+    setShown(loading_, false);
+    if (shown)
+        code_->setText(*link);
+    setShown(code_, shown);
+    setShown(offline_, !shown);
+}
