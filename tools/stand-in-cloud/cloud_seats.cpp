@@ -21,7 +21,8 @@ QString text(const QJsonObject& body, const char* key) {
 }
 } // namespace
 
-CloudSeats::CloudSeats(QString church, Clock& clock) : church_(std::move(church)), clock_(clock) {}
+CloudSeats::CloudSeats(QString church, Clock& clock, bool everyoneOnTeam)
+    : church_(std::move(church)), clock_(clock), everyoneOnTeam_(everyoneOnTeam) {}
 
 Reply CloudSeats::act(const QString& action, const QString& address, const QJsonObject& body) {
     if (action == QLatin1String("list"))
@@ -52,7 +53,7 @@ Reply CloudSeats::act(const QString& action, const QString& address, const QJson
 }
 
 QJsonObject CloudSeats::membershipOf(const QString& address) const {
-    if (owner_ != address && !seats_.contains(address))
+    if (owner_ != address && !seats_.contains(address) && !everyoneOnTeam_)
         return {};
     return {{"campus_id", campusId},
             {"campus_slug", slugOf(church_)},

@@ -12,7 +12,8 @@ class Clock;
 // requests to join, all in memory.
 class CloudSeats {
 public:
-    CloudSeats(QString church, Clock& clock);
+    // `everyoneOnTeam`: whoever signs in has a seat, as on a demo campus.
+    CloudSeats(QString church, Clock& clock, bool everyoneOnTeam = false);
 
     // One seat action of the signed-in person `address`.
     Reply act(const QString& action, const QString& address, const QJsonObject& body);
@@ -32,7 +33,9 @@ private:
     };
 
     QJsonObject membershipOf(const QString& address) const;
-    bool hasSeat(const QString& address) const { return seats_.value(address, false); }
+    bool hasSeat(const QString& address) const {
+        return everyoneOnTeam_ || seats_.value(address, false);
+    }
     std::optional<QString> pendingRequestOf(const QString& address) const;
     Join& joinOf(const QString& address, const QJsonObject& body);
     void checkCode(const QJsonObject& body) const;
@@ -45,6 +48,7 @@ private:
 
     QString church_;
     Clock& clock_;
+    bool everyoneOnTeam_;
     QString owner_;
     QHash<QString, bool> seats_; // address → seat active
     QList<Connection> connections_;

@@ -109,7 +109,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption church("church", "The campus's church name.", "name", "Demo Church");
     const QCommandLineOption lifetime("code-lifetime-s", "Seconds a one-time code stays good.",
                                       "seconds", "600");
-    parser.addOptions({port, anonKey, adminKey, church, lifetime});
+    const QCommandLineOption everyone("everyone-on-team",
+                                      "Whoever signs in has a seat, as on a demo campus.");
+    parser.addOptions({port, anonKey, adminKey, church, lifetime, everyone});
     parser.process(app);
     bool portOk = false;
     const uint portNumber = parser.value(port).toUInt(&portOk);
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
     }
 
     CloudAuth auth(SystemClock::instance(), qMax(1, parser.value(lifetime).toInt()));
-    CloudSeats seats(parser.value(church), SystemClock::instance());
+    CloudSeats seats(parser.value(church), SystemClock::instance(), parser.isSet(everyone));
     StandInCloud cloud(parser.value(anonKey).toUtf8(), parser.value(adminKey).toUtf8(), auth,
                        seats);
     LoopbackServer server([&cloud](const Request& request) { return cloud.handle(request); },

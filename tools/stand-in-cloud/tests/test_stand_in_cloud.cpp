@@ -5,6 +5,7 @@
 #include "stand_in_log.h"
 #include "support/fake_clock.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -217,6 +218,17 @@ private slots:
         QCOMPARE(connected.isEmpty(), connects);
         if (!connects)
             QVERIFY(!connected.contains("pending_request"));
+    }
+
+    // A demo campus: whoever signs in is on the team and gets a link at once.
+    void everyoneOnTeamConnectsAtOnce() {
+        FakeClock clock;
+        CloudSeats seats("Grace", clock, true);
+        const Reply connected = seats.act("connect", "sam@grace.example", {{"code", "C0DE12"}});
+        QVERIFY(connected.body->value("connection").toObject().contains("settings_ui_url"));
+        const Reply membership = seats.act("list_memberships", "sam@grace.example", {});
+        QCOMPARE(membership.body->value("memberships").toArray().first()["seat_active"],
+                 QJsonValue(true));
     }
 
     void closesIdleConnections_data() {
