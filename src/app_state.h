@@ -37,6 +37,8 @@ struct AppStateSetup {
     // -- sign-in and cloud account collaborators --
     std::shared_ptr<class AuthPort> auth;    // none: a run without cloud sign-in
     std::shared_ptr<class SeatClient> seats; // none: likewise
+    // -- keep-ready collaborator --
+    std::shared_ptr<class KeepReadyPolicy> alwaysOn; // none: no open-at-login or wake agent
 };
 
 // The one central state: the connection to the service, the last status, the message line
@@ -119,9 +121,13 @@ public:
     void clearAudioInputRequest() { audioInputRequested_ = false; }
     // The system's default handler for links; start-up sets it.
     std::function<bool(const QUrl&)> urlOpener;
-    // Stand-ins until keep-ready, the microphone and the terms screen bring their own.
+    // -- keep-ready operations --
+    // Tells the service the operator's choice, then installs or removes the login item and the
+    // wake agent for `schedule` (fetched when none); `wake` also asks for hardware wake times.
+    // Failures only go to the log.
     QCoro::Task<> keepReady(std::optional<QJsonObject> schedule = std::nullopt, bool wake = false);
     QCoro::Task<> setOpenByItself(bool value);
+    // Stand-ins until the microphone and the terms screen bring their own.
     QCoro::Task<> _fixMic(ReadinessReason reason);
     void reviewTerms();
     // -- schedule operations --
@@ -164,6 +170,11 @@ public:
     // The whole setup in one request; none after a failure, which the message line words.
     Reply bootstrap(QString campusName, QString console, QJsonObject schedule);
     void finishFirstRun(bool openByItself);
+
+    // -- updates --
+    // Before an update installs: no more restarts, the just-updated mark stored, the poll
+    // cancelled, the service asked to quit and released.
+    QCoro::Task<> stopForUpdate();
 
     // Read-only view for the screens.
     const std::optional<TessilStatus>& status() const { return status_; }

@@ -1,13 +1,16 @@
 #include "app_state.h"
+#include "app_state/desktop_always_on.h"
 #include "auth/supabase_config.h"
 #include "main_app.h"
 #include "main_window.h"
 #include "platform/app_log.h"
 #include "platform/desktop_notifier.h"
+#include "platform/launch_arguments.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "screens/schedule_card.h"
 #include "suite_theme.h"
+#include "tray.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -38,43 +41,49 @@ int main(int argc, char** argv) {
 
     // A launch at login must not show the window.
     const QString background = QStringLiteral("--background");
-    const bool quiet = application.arguments().contains(background);
+    const bool quiet = launchedInBackground(application.arguments());
 
     const CloudSetup cloud = initializeCloud(environment);
     AppStateSetup setup;
     setup.auth = cloud.auth;
     setup.seats = cloud.seats;
+    if (!preview)
+        setup.alwaysOn =
+            DesktopAlwaysOn::forPlatform(environment, QCoreApplication::applicationFilePath());
     AppState state(std::move(setup));
     state.urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    MainWindow window(windowTitle(preview), [&state] { state.quitEverything(); });
+    TrayController* tray = nullptr; // built right after the window, before any close can come
+    MainWindow window(windowTitle(preview), [&tray] { tray->closeRequested(); });
     window.setLeaveCheck([&window] { return ScheduleCard::mayLeaveAll(&window); });
-    state.notifier = std::make_shared<NotifySendNotifier>();
-    state.windowShown = [&window] { return window.isVisible() && !window.isMinimized(); };
+    TraySetup traySetup;
+    traySetup.quietStart = quiet;
+#ifdef Q_OS_LINUX
+    traySetup.notifier = std::make_shared<NotifySendNotifier>(); // elsewhere: the tray's bubble
+#endif
+    TrayController trayController(state, window, std::move(traySetup));
+    tray = &trayController;
+    state.notifier = trayController.notifier();
+    state.windowShown = [&trayController] { return trayController.windowShown(); };
     state.onQuit = [] { QCoreApplication::exit(0); };
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::requested, &state,
                      [&state] { state.quitEverything(); });
 
-    auto* root = new TessilApp(state, SystemClock::instance(), false);
+    auto* root = new TessilApp(state, SystemClock::instance(), false,
+                               [&trayController] { trayController.init(); });
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
-    const auto showWindow = [&window] {
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    };
     QObject::connect(&single, &SingleInstance::launched, &window,
-                     [&background, showWindow](const QStringList& arguments) {
+                     [&background, &trayController](const QStringList& arguments) {
                          if (arguments.contains(background)) {
                              appLog(QStringLiteral("a later launch ran in the background"));
                              return;
                          }
                          appLog(QStringLiteral("a later launch brings the window forward"));
-                         showWindow();
+                         trayController.showWindow();
                      });
     if (!quiet)
-        showWindow();
+        trayController.showWindow();
     return application.exec();
 }

@@ -1,14 +1,13 @@
 #include "suite_theme.h"
 
 #include "app_state.h"
+#include "suite_style.h"
 
 #include <QApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPathStroker>
-#include <QStyle>
-#include <QStyleFactory>
 #include <optional>
 
 SuiteColors suiteColors(bool dark) {
@@ -107,245 +106,9 @@ Inverse inverseColors(bool dark) {
                 : Inverse{QColor(0x382E2E), QColor(0xFFEDEC), QColor(0xFFB4AB)};
 }
 
-QString css(const QColor& colour) {
-    if (colour.alpha() == 255)
-        return colour.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alpha());
-}
-
-// The sheet's few images are drawn ahead and shipped as resources, one set per form, so that
-// starting writes no files and encodes nothing.
-QString sheetImage(const char* name, bool dark) {
-    return QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(name), dark ? "dark" : "light");
-}
-
-const char* const sheetTemplate = R"(
-QToolTip { color: $(onNotice); background: $(notice); border: none; padding: 4px 8px; }
-
-QPushButton {
-    color: $(onPrimary); background: $(primaryFill); border: 2px solid transparent;
-    border-radius: 20px; outline: none; min-height: 36px; min-width: 80px; padding: 0 18px;
-    font-weight: 600;
-}
-QPushButton:hover { background: $(primaryHover); }
-QPushButton:pressed { background: $(primaryPressed); }
-QPushButton:disabled { color: $(disabledContent); background: $(disabledContainer); }
-
-QPushButton[kind="tonal"] {
-    color: $(onSecondaryContainer); background: $(secondaryContainer); min-width: 0;
-}
-QPushButton[kind="tonal"]:hover { background: $(tonalHover); }
-QPushButton[kind="tonal"]:pressed { background: $(tonalPressed); }
-QPushButton[kind="tonal"]:disabled { color: $(disabledContent); background: $(disabledContainer); }
-
-QPushButton[compact="true"] { min-height: 26px; border-radius: 15px; padding: 0 12px; }
-QFrame[panel="notice"] > QPushButton[kind="tonal"] { background: $(card); }
-
-QPushButton[kind="outlined"] {
-    color: $(primaryText); background: transparent; border: 1px solid $(fieldOutline);
-    min-height: 38px; min-width: 0; padding: 0 19px;
-}
-QPushButton[kind="outlined"]:hover { background: $(hover); }
-QPushButton[kind="outlined"]:pressed { background: $(pressed); }
-QPushButton[kind="outlined"]:disabled {
-    color: $(disabledContent); background: transparent; border-color: $(disabledContainer);
-}
-
-QPushButton[kind="text"], QPushButton:flat {
-    color: $(primaryText); background: transparent; min-width: 0; padding: 0 10px;
-}
-QPushButton[kind="text"]:hover, QPushButton:flat:hover { background: $(hover); }
-QPushButton[kind="text"]:pressed, QPushButton:flat:pressed { background: $(pressed); }
-QPushButton[kind="text"]:disabled, QPushButton:flat:disabled {
-    color: $(disabledContent); background: transparent;
-}
-/* A text button near the edge of the controls above it; its ring keeps a little room. */
-QPushButton[inset="none"] { padding: 0 4px; border-radius: 8px; }
-
-/* The action a question is about is filled, whatever else the button is. */
-QPushButton[emphasised="true"] { color: $(onPrimary); background: $(primaryFill); }
-QPushButton[emphasised="true"]:hover { background: $(primaryHover); }
-QPushButton[emphasised="true"]:pressed { background: $(primaryPressed); }
-QPushButton[emphasised="true"]:disabled {
-    color: $(disabledContent); background: $(disabledContainer);
-}
-/* "Try again" while it tries, when it is off: quieter, and still readable. */
-QPushButton#fatal-retry[busy="true"], QPushButton#fatal-retry:disabled {
-    color: $(onSecondaryContainer); background: $(secondaryContainer);
-}
-
-QPushButton[segment] {
-    color: $(onSurface); background: transparent; border: 1px solid $(fieldOutline);
-    border-radius: 0; min-height: 34px; min-width: 0; padding: 0 16px; font-weight: 500;
-}
-QPushButton[segment="middle"], QPushButton[segment="last"] { border-left: none; }
-QPushButton[segment="first"] { border-top-left-radius: 18px; border-bottom-left-radius: 18px; }
-QPushButton[segment="last"] { border-top-right-radius: 18px; border-bottom-right-radius: 18px; }
-QPushButton[segment]:hover { background: $(hover); }
-QPushButton[segment]:pressed { background: $(pressed); }
-QPushButton[segment]:checked { color: $(onPrimary); background: $(primaryFill); }
-QPushButton[segment]:checked:hover { background: $(primaryHover); }
-QPushButton[segment]:disabled { color: $(disabledContent); background: transparent; }
-QPushButton[segment]:checked:disabled { background: $(disabledContainer); }
-
-QFrame[card="true"] {
-    background: $(card); border: 1px solid $(outline); border-radius: 16px;
-}
-QLabel[chip="true"] {
-    color: $(tertiary); background: transparent; border: 1px solid $(tertiary);
-    border-radius: 6px;
-}
-QLabel[wordmark="true"], QLabel#mode-glyph { color: $(primary); }
-
-/* Control Mode stands out in the warning role wherever it shows; the card's wider edge takes
-   the pixel back from the padding, so nothing in it moves when the mode changes. */
-QFrame#mode-card[mode="control"] {
-    background: $(warnContainer); border: 2px solid $(warn); padding: -1px;
-}
-QFrame#mode-card[mode="control"] > QLabel { color: $(warnText); }
-QLabel#mode-chip[mode="control"] {
-    color: $(warnText); background: $(warnContainer); border-color: $(warn); font-weight: 700;
-}
-QLabel#mode-glyph[mode="control"] { color: $(warnText); }
-
-QPushButton[kind="link"] {
-    color: $(primaryText); background: transparent; border-radius: 4px; padding: 0;
-    min-width: 0; min-height: 0; text-decoration: underline;
-}
-QPushButton[kind="link"]:disabled { color: $(disabledContent); }
-QToolButton {
-    background: transparent; border: 2px solid transparent; border-radius: 8px; outline: none;
-}
-QToolButton:hover { background: $(hover); }
-QToolButton:pressed { background: $(pressed); }
-QToolButton#refresh { color: $(onSurfaceVariant); font-size: 20px; padding: 2px; }
-QPushButton[chip="true"] {
-    color: $(onSurface); background: transparent; border: 1px solid $(fieldOutline);
-    border-radius: 8px; padding: 4px 10px; min-width: 0; min-height: 0;
-}
-QPushButton[chip="true"]:hover { background: $(hover); }
-QPushButton[chip="true"]:checked {
-    color: $(onPrimary); background: $(primaryFill); border-color: $(primaryFill);
-}
-QPushButton[chip="true"]:disabled { color: $(disabledContent); border-color: $(disabledContainer); }
-
-QLineEdit, QComboBox, QAbstractSpinBox, QPlainTextEdit, QTextEdit {
-    color: $(onSurface); background: transparent; border: 1px solid $(fieldOutline);
-    border-radius: 4px; padding: 5px 8px;
-    selection-color: $(onPrimary); selection-background-color: $(primaryFill);
-}
-QLineEdit:hover, QComboBox:hover, QAbstractSpinBox:hover, QPlainTextEdit:hover, QTextEdit:hover {
-    border-color: $(onSurface);
-}
-QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus {
-    border: 2px solid $(primaryText); padding: 4px 7px;
-}
-QLineEdit[error="true"], QLineEdit[error="true"]:focus { border-color: $(errorText); }
-QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled, QPlainTextEdit:disabled,
-QTextEdit:disabled {
-    color: $(disabledContent); border-color: $(disabledContainer);
-}
-QAbstractSpinBox { padding-right: 22px; }
-QAbstractSpinBox:focus { padding-right: 21px; }
-QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
-    subcontrol-origin: border; width: 20px; border: none; background: transparent;
-}
-QAbstractSpinBox::up-button { subcontrol-position: top right; }
-QAbstractSpinBox::down-button { subcontrol-position: bottom right; }
-QAbstractSpinBox::up-arrow { image: url($(arrowUp)); }
-QAbstractSpinBox::down-arrow, QComboBox::down-arrow { image: url($(arrowDown)); }
-QAbstractSpinBox::up-arrow:disabled { image: url($(arrowUpDisabled)); }
-QAbstractSpinBox::down-arrow:disabled, QComboBox::down-arrow:disabled {
-    image: url($(arrowDownDisabled));
-}
-QComboBox { padding-right: 26px; }
-QComboBox:focus { padding-right: 25px; }
-QComboBox::drop-down {
-    subcontrol-origin: border; subcontrol-position: center right; width: 26px; border: none;
-}
-QCheckBox, QRadioButton { spacing: 8px; }
-QCheckBox::indicator, QRadioButton::indicator { width: 18px; height: 18px; }
-QCheckBox::indicator:unchecked { image: url($(checkOff)); }
-QCheckBox::indicator:checked { image: url($(checkOn)); }
-QCheckBox::indicator:unchecked:disabled { image: url($(checkOffDisabled)); }
-QCheckBox::indicator:checked:disabled { image: url($(checkOnDisabled)); }
-QRadioButton::indicator:unchecked { image: url($(radioOff)); }
-QRadioButton::indicator:checked { image: url($(radioOn)); }
-QRadioButton::indicator:unchecked:disabled { image: url($(radioOffDisabled)); }
-QRadioButton::indicator:checked:disabled { image: url($(radioOnDisabled)); }
-QComboBox QAbstractItemView {
-    color: $(onSurface); background: $(card); border: 1px solid $(outline);
-    selection-color: $(onSurface); selection-background-color: $(hover); outline: none;
-}
-
-QProgressBar {
-    border: none; border-radius: 2px; background: $(secondaryContainer); max-height: 6px;
-    color: transparent;
-}
-QProgressBar::chunk { background: $(primary); border-radius: 2px; }
-
-QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport, QScrollArea > QWidget > QWidget {
-    background: transparent; border: none;
-}
-QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }
-QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 2px 2px 2px; }
-QScrollBar::handle { background: $(scrollHandle); border-radius: 4px; }
-QScrollBar::handle:vertical { min-height: 36px; }
-QScrollBar::handle:horizontal { min-width: 36px; }
-QScrollBar::handle:hover { background: $(scrollHandleHover); }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-
-QLabel#notice {
-    color: $(onNotice); background: $(notice); border-radius: 8px; padding: 10px 16px;
-}
-#banner-strip[overlay="true"] {
-    background: $(inverseSurface); border: 1px solid $(inverseOutline); border-radius: 8px;
-}
-#banner-strip[overlay="true"] > QLabel { color: $(onInverseSurface); }
-#banner-strip[overlay="true"] > QPushButton[kind="link"] { color: $(inversePrimary); }
-#banner-strip[overlay="true"] > QPushButton[kind="link"]:focus { border-color: $(onInverseSurface); }
-#resident-hint { background: $(surfaceContainerHighest); border-radius: 8px; }
-QLabel[role="small"] { font-size: $(smallSize); }
-QLabel[role="label-small"] { font-size: $(labelSmallSize); font-weight: 500; }
-QLabel[tone="error"] { color: $(errorText); }
-QLabel[tone="warn"] { color: $(warnText); }
-QLabel[tone="good"] { color: $(goodText); }
-
-/* Panel rules name the panel's own rows, so they never reach a dialog the panel opens. */
-QFrame[panel="error"] { background: $(errorFill); border-radius: 12px; }
-QFrame[panel="error"] > QLabel, QFrame[panel="error"] > ReadinessReasonRow > QLabel {
-    color: $(onError);
-}
-QFrame[panel="error"] > ReadinessReasonRow > QPushButton {
-    color: $(errorFill); background: $(onError); border-radius: 6px; padding: 2px 10px;
-    min-width: 0; min-height: 28px;
-}
-QFrame[panel="notice"] { background: $(secondaryContainer); border-radius: 12px; }
-QFrame[panel="notice"] > QLabel, QFrame[panel="notice"] > QToolButton {
-    color: $(onSecondaryContainer);
-}
-QFrame[panel="quiet"] { background: $(surfaceContainerHighest); border-radius: 12px; }
-QFrame[panel="quiet"] > QLabel { color: $(onSurface); }
-#readiness-listening > QLabel { color: $(onSurfaceVariant); }
-
-QDialog { background: $(card); }
-
-/* A ring in the focus colour over the control's own edge, so the layout never moves. */
-QPushButton:focus, QToolButton:focus { border-color: $(focus); }
-QPushButton[kind="outlined"]:focus { border: 2px solid $(focus); min-height: 36px; padding: 0 18px; }
-QPushButton[chip="true"]:focus { border: 2px solid $(focus); padding: 3px 9px; }
-QPushButton[segment]:focus { border: 2px solid $(focus); min-height: 32px; padding: 0 15px; }
-QPushButton[segment="middle"]:focus, QPushButton[segment="last"]:focus { padding-left: 14px; }
-QFrame[panel="error"] > ReadinessReasonRow > QPushButton:focus { border-color: $(errorFocus); }
-)";
 } // namespace
 
-QHash<QString, QColor> suiteSheetColors(bool dark) {
+QHash<QString, QColor> suiteStyleColors(bool dark) {
     const SuiteColors c = suiteColors(dark);
     const auto [notice, onNotice] = noticeColors(dark);
     const Inverse inverse = inverseColors(dark);
@@ -391,37 +154,6 @@ QHash<QString, QColor> suiteSheetColors(bool dark) {
         {"inversePrimary", inverse.primary},
         {"inverseOutline", withAlpha(inverse.onSurface, 0.24)},
     };
-}
-
-QString suiteStyleSheet(bool dark) {
-    // Type sizes relative to the body text, kept readable at the desktop's small body size.
-    const double body = QApplication::font().pointSizeF();
-    const auto points = [body](double share) {
-        return QString::number(body * share, 'f', 1) + QStringLiteral("pt");
-    };
-    const std::pair<const char*, QString> texts[] = {
-        {"smallSize", points(0.92)},
-        {"labelSmallSize", points(0.86)},
-        {"arrowUp", sheetImage("arrow-up", dark)},
-        {"arrowDown", sheetImage("arrow-down", dark)},
-        {"arrowUpDisabled", sheetImage("arrow-up-disabled", dark)},
-        {"arrowDownDisabled", sheetImage("arrow-down-disabled", dark)},
-        {"checkOff", sheetImage("check-off", dark)},
-        {"checkOn", sheetImage("check-on", dark)},
-        {"checkOffDisabled", sheetImage("check-off-disabled", dark)},
-        {"checkOnDisabled", sheetImage("check-on-disabled", dark)},
-        {"radioOff", sheetImage("radio-off", dark)},
-        {"radioOn", sheetImage("radio-on", dark)},
-        {"radioOffDisabled", sheetImage("radio-off-disabled", dark)},
-        {"radioOnDisabled", sheetImage("radio-on-disabled", dark)},
-    };
-    QString sheet = QString::fromUtf8(sheetTemplate);
-    const QHash<QString, QColor> colours = suiteSheetColors(dark);
-    for (auto colour = colours.begin(); colour != colours.end(); ++colour)
-        sheet.replace(QStringLiteral("$(%1)").arg(colour.key()), css(colour.value()));
-    for (const auto& [name, text] : texts)
-        sheet.replace(QStringLiteral("$(%1)").arg(QLatin1String(name)), text);
-    return sheet;
 }
 
 QPalette suitePalette(bool dark) {
@@ -470,10 +202,11 @@ const QPalette& startingPalette() {
 
 void applySuiteTheme(QApplication& application, bool dark) {
     startingPalette();
-    if (application.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // A new style polishes every widget afresh in the new form.
+    application.setStyle(new SuiteStyle(dark));
     application.setPalette(suitePalette(dark));
-    application.setStyleSheet(suiteStyleSheet(dark));
+    // The palette reaches widgets by posted events; a switch shows at once, as it is asked.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
 }
 
 bool isDarkPalette(const QPalette& palette) {
@@ -704,14 +437,16 @@ void SuiteMarkIcon::paintEvent(QPaintEvent*) {
     paintMark(painter, rect(), wave, arch);
 }
 
+QPixmap shippedPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 QIcon suiteAppIcon() {
-    // Drawn ahead at each size. Naming the format lets Qt's own PNG reader take them; an
-    // unnamed one makes Qt load every image-format plug-in to ask which can read them.
+    // Drawn ahead at each size.
     QIcon icon;
-    for (int size : {16, 32, 64, 128, 256}) {
-        QImageReader reader(QStringLiteral(":/icons/app-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
+    for (int size : {16, 32, 64, 128, 256})
+        icon.addPixmap(shippedPng(QStringLiteral(":/icons/app-%1.png").arg(size)));
     return icon;
 }

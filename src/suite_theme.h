@@ -47,12 +47,11 @@ struct SuiteColors {
 
 SuiteColors suiteColors(bool dark);
 QPalette suitePalette(bool dark);
-// The colours the style sheet is written in, by the names it uses for them, and the window's.
-QHash<QString, QColor> suiteSheetColors(bool dark);
-QString suiteStyleSheet(bool dark);
+// The colours the theme draws controls and surfaces in, states included, by name.
+QHash<QString, QColor> suiteStyleColors(bool dark);
 
-// Sets the palette and the one style sheet of the whole application; every widget restyles
-// at once, so calling it again switches the theme.
+// Sets the style and the palette of the whole application; every widget restyles at once,
+// so calling it again switches the theme.
 void applySuiteTheme(QApplication& application, bool dark);
 
 // Dark for the mode; the system mode follows the desktop's choice where it made one, else the
@@ -126,3 +125,6 @@ void paintMark(QPainter& painter, const QRectF& rect, const QColor& wave, const 
 
 // The application's window icon: the mark on a soft rounded tile.
 QIcon suiteAppIcon();
+// A PNG shipped as a resource, read as PNG: an image of unnamed format makes Qt load every
+// image-format plug-in to ask which can read it.
+QPixmap shippedPng(const QString& path);

@@ -162,6 +162,7 @@ private slots:
         environment.insert("HOME", home.path());
         environment.insert("XDG_STATE_HOME", home.filePath("state"));
         environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        environment.insert("APP_SANDBOX_CONTAINER_ID", "tests"); // no real systemctl or launchctl
         environment.insert("XDG_RUNTIME_DIR", home.filePath("run"));
         environment.insert("DISPLAY", display.name);
         environment.insert("QT_QPA_PLATFORM", "xcb");

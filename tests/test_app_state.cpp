@@ -406,7 +406,7 @@ private slots:
         AppState& app = rig.started();
         app.setAlertEmail("not an email");
         rig.clock.settle();
-        QCOMPARE(rig.service().count("POST /host"), 0);
+        QCOMPARE(rig.service().count(R"(POST /host {"alert_email")"), 0);
         QCOMPARE(app.message(), AppState::notAnEmailText());
     }
 

@@ -780,7 +780,7 @@ private slots:
         QVERIFY(openDialog("warnings-dialog")); // refused in the dialog, which stays
         QVERIFY(problem->isVisibleTo(dialog));
         QCOMPARE(problem->text(), AppState::notAnEmailText());
-        QCOMPARE(s.rig.service().count("POST /host"), 0);
+        QCOMPARE(s.rig.service().count(R"(POST /host {"alert_email")"), 0);
         email->setText("  av@grace.example ");
         save->click();
         s.settle();
@@ -797,7 +797,7 @@ private slots:
         control<QPushButton>(dialog, "warnings-dialog-cancel")->click();
         s.settle();
         QVERIFY(!openDialog("warnings-dialog"));
-        QCOMPARE(s.rig.service().count("POST /host"), 0);
+        QCOMPARE(s.rig.service().count(R"(POST /host {"alert_email")"), 0);
     }
 
     void demoBoardShowsTheNoteAndNoWarnings() {

@@ -265,7 +265,6 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::newRow("steps") << "steps";
         QTest::newRow("unknown") << "reboot_the_church";
-        QTest::newRow("keep ready") << "keep_ready";
         QTest::newRow("choose board") << "choose_board";
     }
     void actionsWithoutARequestOnlyRecheck() {

@@ -32,6 +32,8 @@ public:
         environment_.insert(u"HOME"_s, home_.path());
         environment_.insert(u"XDG_STATE_HOME"_s, home_.filePath(u"state"_s));
         environment_.insert(u"XDG_CONFIG_HOME"_s, home_.filePath(u"config"_s));
+        // No real systemctl or launchctl.
+        environment_.insert(u"APP_SANDBOX_CONTAINER_ID"_s, u"tests"_s);
         environment_.insert(u"XDG_RUNTIME_DIR"_s, home_.filePath(u"runtime"_s));
         environment_.insert(u"VQTESSIL_WORKER_CMD"_s, DEMO_SERVICE);
         environment_.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);

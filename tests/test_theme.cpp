@@ -1,6 +1,7 @@
 #include "app_state.h"
 #include "main_screens.h"
 #include "screens/mode_card.h"
+#include "suite_style.h"
 #include "suite_theme.h"
 #include "support/find.h"
 #include "views/common.h"
@@ -8,14 +9,19 @@
 #include "views/tessil_splash.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,9 +62,9 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
-// The sheet's colours named in layers, each laid over the ones before it.
+// The theme's colours named in layers, each laid over the ones before it.
 QColor layered(const QStringList& names, bool dark) {
-    const QHash<QString, QColor> colours = suiteSheetColors(dark);
+    const QHash<QString, QColor> colours = suiteStyleColors(dark);
     QColor result;
     for (const QString& name : names) {
         Q_ASSERT(colours.contains(name));
@@ -70,6 +76,13 @@ QColor layered(const QStringList& names, bool dark) {
                                   : over;
     }
     return result;
+}
+
+// Reads a shipped PNG as the app does, without asking the image plug-ins.
+QImage png(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 bool sameColour(QRgb a, const QColor& b, int within = 3) {
@@ -263,57 +276,72 @@ private slots:
         QCOMPARE(QString::number(roles.value(role).rgba(), 16), QString::number(argb, 16));
     }
 
-    void styleSheetNamesEveryPartAndFillsEveryToken() {
-        for (bool dark : {false, true}) {
-            const QString sheet = suiteStyleSheet(dark);
-            for (const char* selector :
-                 {"QPushButton {", "QPushButton[kind=\"tonal\"]", "QPushButton[kind=\"outlined\"]",
-                  "QPushButton[kind=\"text\"]", "QPushButton:flat", "QPushButton:disabled",
-                  "QPushButton[segment=\"first\"]", "QPushButton[segment=\"last\"]",
-                  "QFrame[card=\"true\"]", "QLabel[chip=\"true\"]", "QLineEdit", "QComboBox",
-                  "QAbstractSpinBox", "QProgressBar::chunk", "QScrollArea", "QLabel#notice",
-                  "#banner-strip"})
-                QVERIFY2(sheet.contains(QLatin1String(selector)), selector);
-            QVERIFY2(!sheet.contains("$("), "a token was left unfilled");
+    // The look comes from the style alone: no style sheet, and drawing the indicators and
+    // the drop-down arrows loads no image-format plug-in. First, before anything reads an image.
+    void themesWithoutASheetOrImagePlugins() {
+        for (bool dark : {true, false}) {
+            applySuiteTheme(*qApp, dark);
+            QVERIFY(qobject_cast<SuiteStyle*>(qApp->style()));
+            FatalScreen fatal(SystemClock::instance(), [] {});
+            fatal.present({QStringLiteral("Couldn't reach Tessil."), {}, {}, {}});
+            fatal.show();
+            Sampler page;
+            auto* extras = new QWidget(&page);
+            auto* row = new QHBoxLayout(extras);
+            auto* kind = new QComboBox(extras);
+            kind->addItems({QStringLiteral("Service"), QStringLiteral("Rehearsal")});
+            row->addWidget(kind);
+            for (bool on : {false, true}) {
+                auto* box = new QCheckBox(QStringLiteral("Allow writes"), extras);
+                box->setChecked(on);
+                row->addWidget(box);
+                auto* radio = new QRadioButton(QStringLiteral("This one"), extras);
+                radio->setChecked(on);
+                radio->setEnabled(!on);
+                row->addWidget(radio);
+            }
+            page.layout()->addWidget(extras);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QVERIFY(!page.grab().isNull() && !fatal.grab().isNull());
+            QVERIFY(qApp->styleSheet().isEmpty());
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            QVERIFY(maps.open(QIODevice::ReadOnly));
+            const QByteArray loaded = maps.readAll();
+            QVERIFY2(!loaded.contains("imageformats/libq"), "an image-format plug-in was loaded");
         }
     }
 
-    // Every image the sheet names is shipped, at 1x and 2x, in the colour its part takes in
-    // that form; building the sheet writes nothing.
-    void sheetImagesAreShippedInTheirColours_data() {
+    // Every image shipped for the controls comes at 1x and 2x, in the colour its part takes in
+    // that form.
+    void imagesAreShippedInTheirColours_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QColor>("expected");
-        const QTemporaryDir temp;
-        const QByteArray tmpdir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toUtf8());
-        for (bool dark : {false, true}) {
+        const QStringList shipped = QDir(QStringLiteral(":/icons"))
+                                        .entryList({QStringLiteral("*.png")})
+                                        .filter(QRegularExpression(R"(^(?!app-).*(?<!@2x)\.png$)"));
+        QCOMPARE(shipped.size(), 24); // check, radio and arrows: on, off and disabled, both forms
+        for (const QString& name : shipped) {
+            const bool dark = name.contains(QLatin1String("-dark"));
             const SuiteColors c = suiteColors(dark);
             QColor off = c.onSurface;
             off.setAlphaF(0.38);
-            const QRegularExpression image(R"(url\(([^)]+)\))");
-            for (const auto& match : image.globalMatch(suiteStyleSheet(dark))) {
-                const QString path = match.captured(1);
-                const QColor expected = path.contains("disabled")              ? off
-                                        : path.contains(QLatin1String("-on-")) ? c.primary
-                                                                               : c.onSurfaceVariant;
-                QTest::addRow("%s %s", dark ? "dark" : "light", qPrintable(path))
-                    << dark << path << expected;
-            }
+            const QColor expected = name.contains("disabled")              ? off
+                                    : name.contains(QLatin1String("-on-")) ? c.primary
+                                                                           : c.onSurfaceVariant;
+            QTest::newRow(qPrintable(name)) << dark << ":/icons/" + name << expected;
         }
-        qputenv("TMPDIR", tmpdir);
-        QVERIFY(QDir(temp.path()).isEmpty());
     }
 
-    void sheetImagesAreShippedInTheirColours() {
+    void imagesAreShippedInTheirColours() {
         QFETCH(QString, path);
         QFETCH(QColor, expected);
-        QVERIFY(path.startsWith(QLatin1String(":/")));
-        const QImage image(path);
+        const QImage image = png(path);
         QVERIFY(!image.isNull());
         QString twice = path;
         twice.replace(QLatin1String(".png"), QLatin1String("@2x.png"));
-        const QImage sharp = QImage(twice).convertToFormat(QImage::Format_ARGB32);
+        const QImage sharp = png(twice).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(sharp.size(), image.size() * 2);
         // The colour of the most painted pixels: the part itself, not its soft edge.
         QHash<QRgb, int> counts;
@@ -327,6 +355,33 @@ private slots:
                                         {found.blue(), expected.blue()},
                                         {found.alpha(), expected.alpha()}})
             QVERIFY2(std::abs(was - want) <= 3, qPrintable(found.name(QColor::HexArgb)));
+    }
+
+    // The style draws each indicator from its image: the chosen one in the primary colour.
+    void indicatorsWearTheirImages_data() { themes(); }
+    void indicatorsWearTheirImages() {
+        QFETCH(bool, dark);
+        applySuiteTheme(*qApp, dark);
+        const SuiteColors c = suiteColors(dark);
+        QWidget page;
+        auto* row = new QHBoxLayout(&page);
+        auto* off = new QCheckBox(QStringLiteral("Off"), &page);
+        auto* on = new QCheckBox(QStringLiteral("On"), &page);
+        on->setChecked(true);
+        auto* chosen = new QRadioButton(QStringLiteral("Chosen"), &page);
+        chosen->setChecked(true);
+        for (QWidget* each : std::initializer_list<QWidget*>{off, on, chosen})
+            row->addWidget(each);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(on->sizeHint().height(), std::max(18, on->fontMetrics().height()));
+        const auto indicator = [](QWidget* control) {
+            return shotOf(control).copy(QRect(0, (control->height() - 18) / 2, 18, 18));
+        };
+        QVERIFY(shows(indicator(on), c.primary));
+        QVERIFY(shows(indicator(chosen), c.primary));
+        QVERIFY(!shows(indicator(off), c.primary));
+        QVERIFY(shows(indicator(off), c.onSurfaceVariant));
     }
 
     // The theme reaches live widgets at once: the palette, and the card's rounded surface.
@@ -353,7 +408,7 @@ private slots:
         QVERIFY(!isDarkPalette(page.palette()));
     }
 
-    // Every colour the sheet draws text in, on every surface it draws that text on; the ring
+    // Every colour the theme draws text in, on every surface it draws that text on; the ring
     // and the marks need 3:1 against what they replace or sit on.
     void contrastMeetsWcagAa_data() {
         QTest::addColumn<bool>("dark");
@@ -417,7 +472,7 @@ private slots:
         QVERIFY2(ratio >= minimum, qPrintable(QString("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
-    // The sheet draws each control's text and fill in the colours the table above checks.
+    // The style draws each control's text and fill in the colours the table above checks.
     void controlsWearTheirColours_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("id");

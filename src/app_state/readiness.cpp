@@ -182,17 +182,6 @@ bool AppState::_openLink(const QString& link) {
     return false;
 }
 
-QCoro::Task<> AppState::keepReady(std::optional<QJsonObject>, bool) {
-    co_return;
-}
-
-QCoro::Task<> AppState::setOpenByItself(bool value) {
-    openByItself_ = value;
-    notify();
-    _store(QStringLiteral("open_by_itself"), value);
-    co_await keepReady();
-}
-
 QCoro::Task<> AppState::_fixMic(ReadinessReason) {
     co_return;
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/login_item.h"
+#include "platform/wake_agent.h"
+#include "worker/schedule.h"
+
+#include <QList>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+// Each block's start less the pre-roll as a weekly time, sorted and without repeats. Blocks
+// with an unknown day code or an unreadable start are skipped.
+QList<WakeTime> wakeTimes(const ServiceSchedule& schedule);
+
+// Keeps this computer ready for the schedule by itself, or stops doing so. Neither step raises.
+class KeepReadyPolicy {
+public:
+    virtual ~KeepReadyPolicy() = default;
+    virtual QCoro::Task<> keepReady(ServiceSchedule schedule) = 0;
+    virtual QCoro::Task<> stop() = 0;
+};
+
+// Open at login once per run, and the wake agent rewritten for every schedule.
+class DesktopAlwaysOn : public KeepReadyPolicy {
+public:
+    DesktopAlwaysOn(std::shared_ptr<WakeAgent> agent, std::shared_ptr<LoginItem> loginItem,
+                    WakeAgent::Log log = WakeAgent::debugConsole());
+    // launchd on a Mac; a systemd timer and an XDG autostart entry elsewhere.
+    static std::shared_ptr<DesktopAlwaysOn> forPlatform(const QProcessEnvironment& environment,
+                                                        const QString& executable);
+
+    QCoro::Task<> keepReady(ServiceSchedule schedule) override;
+    QCoro::Task<> stop() override;
+    bool openedAtLogin() const { return openedAtLogin_; }
+
+private:
+    QCoro::Task<bool> _openAtLogin();
+
+    std::shared_ptr<WakeAgent> agent_;
+    std::shared_ptr<LoginItem> loginItem_;
+    WakeAgent::Log log_;
+    bool openedAtLogin_ = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/clock.h"
+
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+struct ProcessResult {
+    int exitCode = 0;
+    QString output; // standard output, as UTF-8 text
+};
+
+// Runs a program (an absolute path) with arguments, non-interactively and never through a
+// shell. Raises TextError when the program cannot be started, crashes or outlives its limit.
+class ProcessRunner {
+public:
+    virtual ~ProcessRunner() = default;
+    virtual QCoro::Task<ProcessResult> run(QString program, QStringList arguments) = 0;
+};
+
+class QProcessRunner : public ProcessRunner {
+public:
+    static constexpr milliseconds limit{30'000};
+    QCoro::Task<ProcessResult> run(QString program, QStringList arguments) override;
+};

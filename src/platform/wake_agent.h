@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/process_runner.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QProcessEnvironment>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+// A weekly time to open the application: weekday 0 to 6 (0 = Sunday), hour, minute.
+struct WakeTime {
+    int weekday = 0;
+    int hour = 0;
+    int minute = 0;
+    bool operator==(const WakeTime&) const = default;
+    // "WakeTime(0, 8:30)"
+    QString text() const;
+};
+size_t qHash(const WakeTime& time, size_t seed = 0);
+
+inline const QString agentLabelPrefix = QStringLiteral("com.velquor.tessil.");
+inline const QString wakeLabel = QStringLiteral("com.velquor.tessil.wake");
+inline const QString loginLabel = QStringLiteral("com.velquor.tessil.login");
+
+// Raises std::invalid_argument for a label outside agentLabelPrefix, so that nothing here ever
+// writes, loads or removes another program's agent.
+void checkAgentLabel(const QString& label);
+
+// The launchd property lists: one writer, each agent with its own lines.
+QByteArray agentPlist(const QString& label, const QStringList& ownLines);
+QByteArray wakeAgentPlist(const QList<WakeTime>& times);
+QByteArray loginAgentPlist();
+
+// The agents that open the application before each service and, where the platform's
+// open-at-login facility is unavailable, at login. Lines go to the debug console.
+class WakeAgent {
+public:
+    using Log = std::function<void(const QString&)>;
+    static Log debugConsole();
+
+    WakeAgent(QProcessEnvironment environment, std::shared_ptr<ProcessRunner> runner, Log log);
+    virtual ~WakeAgent() = default;
+
+    // Each gives true on success and never raises.
+    QCoro::Task<bool> sync(QList<WakeTime> times);
+    QCoro::Task<bool> removeAll();
+    // True when the login agent is in place for the next login.
+    QCoro::Task<bool> installLoginAgent();
+
+    bool sandboxed() const;
+
+protected:
+    using Files = QList<QPair<QString, QByteArray>>; // path, content
+    // Done once before the steps of sync and removeAll.
+    virtual QCoro::Task<> _begin() { co_return; }
+    // Stops the agent; its failures are the caller's to ignore.
+    virtual QCoro::Task<> _unload(QString label) = 0;
+    // Loads the agent whose files were just written; gives the exit code.
+    virtual QCoro::Task<int> _load(QString label) = 0;
+    // Readies the written login agent for the next login.
+    virtual QCoro::Task<bool> _armLoginAgent() { co_return true; }
+    virtual Files _wakeFiles(const QList<WakeTime>& times) const = 0;
+    virtual Files _loginFiles() const = 0;
+    // Every file of the agent, for removal.
+    virtual QStringList _paths(const QString& label) const = 0;
+
+    QCoro::Task<ProcessResult> _run(QString program, QStringList arguments);
+    const QProcessEnvironment& environment() const { return environment_; }
+
+private:
+    bool _skipped(const QString& what);
+    QCoro::Task<> _unloadQuietly(QString label);
+
+    QProcessEnvironment environment_;
+    std::shared_ptr<ProcessRunner> runner_;
+    Log log_;
+};
+
+// launchd: property lists in ~/Library/LaunchAgents, loaded into the user's GUI domain.
+class LaunchdWakeAgent : public WakeAgent {
+public:
+    using WakeAgent::WakeAgent;
+    QString agentsFolder() const;
+
+protected:
+    QCoro::Task<> _begin() override;
+    QCoro::Task<> _unload(QString label) override;
+    QCoro::Task<int> _load(QString label) override;
+    Files _wakeFiles(const QList<WakeTime>& times) const override;
+    Files _loginFiles() const override;
+    QStringList _paths(const QString& label) const override;
+
+private:
+    QString _plistPath(const QString& label) const;
+    QString uid_;
+};
+
+// systemd: a user timer and service that run the executable with "--background".
+class SystemdWakeAgent : public WakeAgent {
+public:
+    static inline const QString systemctl = QStringLiteral("/usr/bin/systemctl");
+
+    SystemdWakeAgent(QProcessEnvironment environment, std::shared_ptr<ProcessRunner> runner,
+                     QString executable, Log log);
+    QString unitFolder() const;
+    // The unit texts for an executable.
+    static QByteArray wakeService(const QString& executable);
+    static QByteArray wakeTimer(const QList<WakeTime>& times);
+    static QByteArray loginService(const QString& executable);
+
+protected:
+    QCoro::Task<> _unload(QString label) override;
+    QCoro::Task<int> _load(QString label) override;
+    QCoro::Task<bool> _armLoginAgent() override;
+    Files _wakeFiles(const QList<WakeTime>& times) const override;
+    Files _loginFiles() const override;
+    QStringList _paths(const QString& label) const override;
+
+private:
+    // The unit that starts the agent: the wake agent's timer, the login agent's service.
+    static QString _unitOf(const QString& label);
+    QCoro::Task<int> _systemctl(QStringList arguments);
+    // daemon-reload, then enable with the arguments; the first non-zero exit code, else 0.
+    QCoro::Task<int> _reloadAndEnable(QStringList arguments);
+    QString executable_;
+};

@@ -1,0 +1,204 @@
+#include "tray.h"
+
+#include "app_state.h"
+#include "language.h"
+#include "platform/desktop_notifier.h"
+#include "suite_theme.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace {
+QString statusLine(const TessilStatus& status) {
+    return QStringLiteral("%1 · %2").arg(status.consoleLabel(), modeChip(status));
+}
+
+bool inControlMode(const std::optional<TessilStatus>& status) {
+    return status && status->mode() == QLatin1String("APPLY");
+}
+
+// The icon's own bubble, for desktops whose notices come through the tray.
+class TrayMessage : public DesktopNotifier {
+public:
+    explicit TrayMessage(QSystemTrayIcon* icon) : icon_(icon) {}
+    void show(const QString& title, const QString& text) override {
+        if (icon_) // the state may outlive the tray at the very end
+            icon_->showMessage(title, text, QSystemTrayIcon::Information);
+    }
+
+private:
+    QPointer<QSystemTrayIcon> icon_;
+};
+} // namespace
+
+QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update) {
+    const TrayMenuItem separator{{}, {}, true};
+    QList<TrayMenuItem> items;
+    items << TrayMenuItem{QStringLiteral("status"),
+                          status ? statusLine(*status) : QStringLiteral("Starting…"), false, false};
+    items << separator;
+    if (status && !status->termsCurrent())
+        items << TrayMenuItem{QStringLiteral("terms"), QStringLiteral("Accept new terms…")};
+    items << TrayMenuItem{QStringLiteral("open"), QStringLiteral("Open Tessil")};
+    items << TrayMenuItem{QStringLiteral("arm"),
+                          inControlMode(status) ? QStringLiteral("Back to Safe Mode")
+                                                : QStringLiteral("Switch to Control Mode…"),
+                          false, status && status->ready() && status->canApply()};
+    items << separator;
+    if (update != UpdateMenu::none)
+        items << TrayMenuItem{QStringLiteral("update"), update == UpdateMenu::ready
+                                                            ? QStringLiteral("Restart to Update")
+                                                            : QStringLiteral("Check for Updates…")};
+    items << TrayMenuItem{QStringLiteral("quit"), QStringLiteral("Quit Tessil")};
+    return items;
+}
+
+QString trayIconKind(const std::optional<TessilStatus>& status) {
+    return inControlMode(status) ? QStringLiteral("apply") : QStringLiteral("advisory");
+}
+
+QString trayIconPath(const QString& kind) {
+    return QStringLiteral(":/assets/tray/%1.png").arg(kind);
+}
+
+QString trayTooltip(const std::optional<TessilStatus>& status) {
+    return status ? QStringLiteral("Tessil — ") + statusLine(*status) : QStringLiteral("Tessil");
+}
+
+TrayController::TrayController(AppState& state, QWidget& window, TraySetup setup)
+    : state_(state), window_(window), setup_(std::move(setup)), menu_(std::make_unique<QMenu>()),
+      icon_(new QSystemTrayIcon(this)),
+      notifier_(setup_.notifier ? setup_.notifier : std::make_shared<TrayMessage>(icon_)) {
+    if (!setup_.trayAvailable)
+        setup_.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    menu_->setObjectName(QStringLiteral("tray-menu"));
+    icon_->setContextMenu(menu_.get());
+}
+
+TrayController::~TrayController() = default;
+
+QCoro::Task<> TrayController::init() {
+    // Only a quit ends the program; a hidden window is no reason to.
+    qApp->setQuitOnLastWindowClosed(false);
+    // The right button opens the context menu by itself; the left one is asked to.
+    connect(icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::Trigger)
+                    menu_->popup(QCursor::pos());
+            });
+    connect(&state_, &AppState::changed, this, &TrayController::sync);
+    // What went wrong before now is start-up's to show, not news.
+    outage_ = state_.fatal().has_value();
+    // A background launch still needs the operator for the first run.
+    if (setup_.quietStart && !setUp())
+        showWindow();
+    sync();
+    co_return;
+}
+
+bool TrayController::setUp() const {
+    const auto& status = state_.status();
+    return status && !status->needsSetup() && !state_.firstRunPending();
+}
+
+void TrayController::showWindow() {
+    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
+}
+
+bool TrayController::windowShown() const {
+    return window_.isVisible() && !window_.isMinimized();
+}
+
+void TrayController::closeRequested() {
+    if (setUp() && setup_.trayAvailable())
+        window_.hide();
+    else
+        state_.quitEverything();
+}
+
+void TrayController::sync() {
+    _noticeOutage();
+    if (!setUp()) {
+        if (!iconPath_.isEmpty()) {
+            icon_->hide();
+            iconPath_.clear();
+        }
+        return;
+    }
+    const auto& status = state_.status();
+    const QString path = trayIconPath(trayIconKind(status));
+    if (path != iconPath_) {
+        icon_->setIcon(QIcon(shippedPng(path)));
+        icon_->show();
+        iconPath_ = path;
+    }
+    const QString tooltip = trayTooltip(status);
+    if (icon_->toolTip() != tooltip)
+        icon_->setToolTip(tooltip);
+    _setMenu(trayMenuItems(status, setup_.updateMenu ? setup_.updateMenu() : UpdateMenu::none));
+}
+
+void TrayController::_setMenu(const QList<TrayMenuItem>& items) {
+    if (items == items_)
+        return;
+    const auto keys = [](const QList<TrayMenuItem>& list) {
+        QStringList keys;
+        for (const TrayMenuItem& item : list)
+            keys << item.key;
+        return keys;
+    };
+    // The same entries with other words are changed in place, so that an open menu stays open.
+    if (keys(items) != keys(items_)) {
+        menu_->clear();
+        actions_.clear();
+        for (const TrayMenuItem& item : items) {
+            QAction* action = item.separator ? menu_->addSeparator() : menu_->addAction(QString());
+            if (!item.separator) {
+                action->setObjectName(QStringLiteral("tray-") + item.key);
+                connect(action, &QAction::triggered, this, [this, key = item.key] { _click(key); });
+            }
+            actions_ << action;
+        }
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        actions_[i]->setText(items[i].label);
+        actions_[i]->setEnabled(items[i].enabled);
+    }
+    items_ = items;
+}
+
+void TrayController::_click(const QString& key) {
+    if (key == QLatin1String("open")) {
+        showWindow();
+    } else if (key == QLatin1String("terms")) {
+        state_.reviewTerms();
+        showWindow();
+    } else if (key == QLatin1String("arm")) {
+        if (inControlMode(state_.status())) {
+            state_.disarm();
+        } else {
+            showWindow();
+            state_.requestArmConfirm();
+        }
+    } else if (key == QLatin1String("update")) {
+        if (setup_.operatorUpdate)
+            setup_.operatorUpdate();
+    } else if (key == QLatin1String("quit")) {
+        state_.quitEverything();
+    }
+}
+
+// The service out of reach for longer than it may take is told once, when it happens.
+void TrayController::_noticeOutage() {
+    const std::optional<QString> fatal = state_.fatal();
+    if (fatal && !outage_ && !windowShown())
+        notifier_->show(QStringLiteral("Tessil"), *fatal);
+    outage_ = fatal.has_value();
+}

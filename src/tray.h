@@ -1,0 +1,92 @@
+#pragma once
+
+#include "worker/models.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AppState;
+class DesktopNotifier;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+// What the menu offers for software updates: nothing without a running updater.
+enum class UpdateMenu { none, check, ready };
+
+// One entry of the tray's menu; a separator has no key and no label.
+struct TrayMenuItem {
+    QString key;
+    QString label;
+    bool separator = false;
+    bool enabled = true;
+    bool operator==(const TrayMenuItem&) const = default;
+};
+
+QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update);
+// "apply" in Control Mode, "advisory" otherwise.
+QString trayIconKind(const std::optional<TessilStatus>& status);
+// The icon image for a kind, a resource of the application.
+QString trayIconPath(const QString& kind);
+// "Tessil — {console} · {mode}", or "Tessil" before the first status.
+QString trayTooltip(const std::optional<TessilStatus>& status);
+
+struct TraySetup {
+    bool quietStart = false; // the window stays hidden at start
+    // none: the tray icon's own message bubble
+    std::shared_ptr<DesktopNotifier> notifier;
+    // none: asks the desktop whether it has a system tray
+    std::function<bool()> trayAvailable;
+    // Both none without an updater.
+    std::function<UpdateMenu()> updateMenu;
+    std::function<void()> operatorUpdate;
+};
+
+// The tray icon and its menu, the window's close rule and the news told while the window is
+// out of sight. Once set up, closing the window hides it and the tray brings it back; on a
+// desktop without a system tray closing quits, since nothing could bring the window back.
+class TrayController : public QObject {
+    Q_OBJECT
+public:
+    TrayController(AppState& state, QWidget& window, TraySetup setup = {});
+    ~TrayController() override;
+
+    // Once, after the first attempt to reach the service has finished.
+    QCoro::Task<> init();
+    void showWindow();
+    bool windowShown() const;
+    // The window's close button.
+    void closeRequested();
+    // Brings icon, tooltip and menu in line with the state; also due when the updater changes.
+    void sync();
+    // Where news for the operator goes while the window is hidden.
+    std::shared_ptr<DesktopNotifier> notifier() const { return notifier_; }
+
+    bool setUp() const;
+    QSystemTrayIcon& icon() const { return *icon_; }
+    QMenu& menu() const { return *menu_; }
+    // The icon image last set; empty while no icon is shown.
+    QString iconPath() const { return iconPath_; }
+
+private:
+    void _click(const QString& key);
+    void _setMenu(const QList<TrayMenuItem>& items);
+    void _noticeOutage();
+
+    AppState& state_;
+    QWidget& window_;
+    TraySetup setup_;
+    std::unique_ptr<QMenu> menu_;
+    QSystemTrayIcon* icon_;
+    std::shared_ptr<DesktopNotifier> notifier_;
+    QString iconPath_;
+    QList<TrayMenuItem> items_;
+    QList<QAction*> actions_;
+    bool outage_ = false; // the service was out of reach when last looked at
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "net/errors.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+// A named channel to the native side of the application, carrying standard codec values (maps,
+// lists, texts, numbers, booleans) both ways.
+class MethodChannel {
+public:
+    using CallHandler = std::function<void(const QString& method, const QVariant& arguments)>;
+
+    virtual ~MethodChannel() = default;
+    // The native side's reply (invalid when it gave none). Raises MissingHandler when nothing
+    // on the native side listens on the channel, another TextError when the call failed there.
+    virtual QCoro::Task<QVariant> invoke(QString method, QVariant arguments = {}) = 0;
+    // Calls from the native side; one handler per channel.
+    virtual void setCallHandler(CallHandler handler) = 0;
+};
+
+// The native side has no handler for the channel: that facility is absent on this computer.
+class MissingHandler : public TextError {
+public:
+    using TextError::TextError;
+};

@@ -1,0 +1,529 @@
+#include "app_state.h"
+#include "app_state/desktop_always_on.h"
+#include "platform/launch_arguments.h"
+#include "platform/login_item.h"
+#include "platform/wake_agent.h"
+#include "support/app_rig.h"
+#include "support/wait.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <stdexcept>
+
+namespace {
+
+// Reserved characters of both the Desktop Entry and the systemd quoting in one path.
+const QString oddExecutable = QStringLiteral("/opt/My Apps/Tes\"sil\\ 100%$HOME/tessil");
+
+const QString systemctl = QStringLiteral("/usr/bin/systemctl --user ");
+const QString wakeTimer = QStringLiteral("com.velquor.tessil.wake.timer");
+
+QByteArray golden(const QString& name) {
+    QFile file(QFINDTESTDATA(QStringLiteral("golden/") + name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing golden file %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+ServiceSchedule scheduleFrom(const QByteArray& json) {
+    return ServiceSchedule::fromJson(QJsonDocument::fromJson(json).object());
+}
+
+QString texts(const QList<WakeTime>& times) {
+    QStringList list;
+    for (const WakeTime& time : times)
+        list << time.text();
+    return list.join(QStringLiteral(" "));
+}
+
+const QList<WakeTime> twoTimes = {{0, 8, 30}, {3, 18, 5}};
+
+// Records every program run; answers with scripted exit codes and output.
+class FakeRunner : public ProcessRunner {
+public:
+    QStringList calls; // "program argument argument"
+    QHash<QString, int> exitCodes;
+    QHash<QString, QString> outputs;
+    QStringList missing; // programs that cannot be started
+
+    QCoro::Task<ProcessResult> run(QString program, QStringList arguments) override {
+        const QString call = (QStringList{program} + arguments).join(QLatin1Char(' '));
+        calls << call;
+        if (missing.contains(program))
+            throw TextError(program + QStringLiteral(": No such file or directory"));
+        co_return ProcessResult{exitCodes.value(call, 0), outputs.value(call)};
+    }
+};
+
+class FakeLoginItem : public LoginItem {
+public:
+    QStringList calls;
+    std::optional<LoginItemError> failure;
+    void enable() override { act(QStringLiteral("enable")); }
+    void disable() override { act(QStringLiteral("disable")); }
+
+private:
+    void act(const QString& call) {
+        calls << call;
+        if (failure)
+            throw *failure;
+    }
+};
+
+class FakePolicy : public KeepReadyPolicy {
+public:
+    QList<ServiceSchedule> kept;
+    int stops = 0;
+    QCoro::Task<> keepReady(ServiceSchedule schedule) override {
+        kept << schedule;
+        co_return;
+    }
+    QCoro::Task<> stop() override {
+        ++stops;
+        co_return;
+    }
+};
+
+// A home and configuration folder of its own, so that no test touches the real ones.
+struct Home {
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+    std::shared_ptr<FakeRunner> runner = std::make_shared<FakeRunner>();
+    QStringList log;
+
+    Home() {
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        runner->outputs[QStringLiteral("/usr/bin/id -u")] = QStringLiteral("501\n");
+    }
+    WakeAgent::Log logger() {
+        return [this](const QString& line) { log << line; };
+    }
+    std::shared_ptr<SystemdWakeAgent> systemd() {
+        return std::make_shared<SystemdWakeAgent>(env, runner, oddExecutable, logger());
+    }
+    std::shared_ptr<LaunchdWakeAgent> launchd() {
+        return std::make_shared<LaunchdWakeAgent>(env, runner, logger());
+    }
+    QString unit(const QString& name) const {
+        return dir.filePath(QStringLiteral("config/systemd/user/com.velquor.tessil.") + name);
+    }
+    QString plist(const QString& name) const {
+        return dir.filePath(
+            QStringLiteral("home/Library/LaunchAgents/com.velquor.tessil.%1.plist").arg(name));
+    }
+    QString autostart() const {
+        return dir.filePath(QStringLiteral("config/autostart/com.velquor.tessil.desktop"));
+    }
+};
+
+} // namespace
+
+class TestKeepReady : public QObject {
+    Q_OBJECT
+private slots:
+    void wakeTimes_data() {
+        QTest::addColumn<QByteArray>("schedule");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one time for two equal starts")
+            << QByteArray(R"({"blocks": [{"day": "sun", "start": "09:00", "label": "Service"},
+                          {"day": "sun", "start": "09:00", "label": "Sound check"}]})")
+            << "WakeTime(0, 8:30)";
+        QTest::newRow("no pre-roll")
+            << QByteArray(R"({"blocks": [{"day": "sat", "start": "23:50"}], "pre_roll_min": 0})")
+            << "WakeTime(6, 23:50)";
+        QTest::newRow("wraps back into Saturday")
+            << QByteArray(R"({"blocks": [{"day": "sun", "start": "00:10"}], "pre_roll_min": 30})")
+            << "WakeTime(6, 23:40)";
+        QTest::newRow("day written out")
+            << QByteArray(R"({"blocks": [{"day": "Sunday", "start": "09:00"}]})") << "";
+        QTest::newRow("start without minutes")
+            << QByteArray(R"({"blocks": [{"day": "sun", "start": "9"}]})") << "";
+        QTest::newRow("start not a number")
+            << QByteArray(R"({"blocks": [{"day": "sun", "start": "nine:00"}]})") << "";
+        QTest::newRow("ascending minute of the week")
+            << QByteArray(R"({"blocks": [{"day": "wed", "start": "18:35"},
+                          {"day": "sun", "start": "09:00"}]})")
+            << "WakeTime(0, 8:30) WakeTime(3, 18:5)";
+        QTest::newRow("far out of range wraps without overflow")
+            << QByteArray(R"({"blocks": [{"day": "sun", "start": "2147483647:0"}],
+                          "pre_roll_min": 0})")
+            << WakeTime{int((2147483647LL * 60) % 10080 / 1440),
+                        int((2147483647LL * 60) % 10080 % 1440 / 60), 0}
+                   .text();
+    }
+    void wakeTimes() {
+        QFETCH(QByteArray, schedule);
+        QFETCH(QString, expected);
+        QCOMPARE(texts(::wakeTimes(scheduleFrom(schedule))), expected);
+    }
+
+    void agentTextsMatchGoldenFiles() {
+        QCOMPARE(wakeAgentPlist(twoTimes), golden("wake_agent.plist"));
+        QCOMPARE(loginAgentPlist(), golden("login_agent.plist"));
+        QCOMPARE(XdgAutostartItem::entry(oddExecutable), golden("autostart.desktop"));
+        QCOMPARE(SystemdWakeAgent::wakeService(oddExecutable), golden("wake.service"));
+        QCOMPARE(SystemdWakeAgent::wakeTimer(twoTimes), golden("wake.timer"));
+        QCOMPARE(SystemdWakeAgent::loginService(oddExecutable), golden("login.service"));
+    }
+
+    void plistEscapesTheLabel() {
+        const QByteArray text = agentPlist("com.velquor.tessil.a&b<c>", {});
+        QVERIFY(text.contains("<string>com.velquor.tessil.a&amp;b&lt;c&gt;</string>"));
+    }
+
+    void labelGuard_data() {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("another program's agent") << "com.apple.wake";
+        QTest::newRow("prefix without its dot") << "com.velquor.tessilx.wake";
+        QTest::newRow("empty") << "";
+    }
+    void labelGuard() {
+        QFETCH(QString, label);
+        try {
+            agentPlist(label, {});
+            QFAIL("the label was accepted");
+        } catch (const std::invalid_argument& error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     "label outside com.velquor.tessil.*: " + label);
+        }
+    }
+
+    void sandboxedBuildTouchesNothing_data() {
+        QTest::addColumn<bool>("launchd");
+        QTest::newRow("launchd") << true;
+        QTest::newRow("systemd") << false;
+    }
+    void sandboxedBuildTouchesNothing() {
+        QFETCH(bool, launchd);
+        Home home;
+        home.env.insert(QStringLiteral("APP_SANDBOX_CONTAINER_ID"), QStringLiteral("x"));
+        const std::shared_ptr<WakeAgent> agent =
+            launchd ? std::shared_ptr<WakeAgent>(home.launchd()) : home.systemd();
+        QCOMPARE(awaitTask(agent->sync(twoTimes)), false);
+        QCOMPARE(awaitTask(agent->removeAll()), false);
+        QCOMPARE(awaitTask(agent->installLoginAgent()), false);
+        QCOMPARE(home.log, QStringList({"wake agent: skipped (sandboxed build)",
+                                        "wake agent: skipped (sandboxed build)",
+                                        "login agent: skipped (sandboxed build)"}));
+        QVERIFY(home.runner->calls.isEmpty());
+        QVERIFY(QDir(home.dir.path()).isEmpty());
+    }
+
+    void systemdSync_data() {
+        QTest::addColumn<QString>("failing"); // the call that exits 1
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("code");
+        const QStringList all = {systemctl + "disable --now " + wakeTimer,
+                                 systemctl + "daemon-reload",
+                                 systemctl + "enable --now " + wakeTimer};
+        QTest::newRow("loaded") << QString() << all << 0;
+        QTest::newRow("no user manager") << all.at(1) << all.mid(0, 2) << 1;
+        QTest::newRow("enable fails") << all.at(2) << all << 1;
+    }
+    void systemdSync() {
+        QFETCH(QString, failing);
+        QFETCH(QStringList, calls);
+        QFETCH(int, code);
+        Home home;
+        home.runner->exitCodes[systemctl + "disable --now " + wakeTimer] = 5; // nothing loaded
+        home.runner->exitCodes[failing] = 1;
+        QCOMPARE(awaitTask(home.systemd()->sync(twoTimes)), code == 0);
+        QCOMPARE(home.runner->calls, calls);
+        QCOMPARE(home.log,
+                 QStringList(
+                     QStringLiteral("wake agent: com.velquor.tessil.wake 2 wake time(s), bootstrap "
+                                    "exit %1")
+                         .arg(code)));
+        // A failed load leaves the files for the next try.
+        QCOMPARE(contentOf(home.unit("wake.service")), golden("wake.service"));
+        QCOMPARE(contentOf(home.unit("wake.timer")), golden("wake.timer"));
+    }
+
+    void systemdWithoutSystemctlFails() {
+        Home home;
+        home.runner->missing << QStringLiteral("/usr/bin/systemctl");
+        QCOMPARE(awaitTask(home.systemd()->sync(twoTimes)), false);
+        QCOMPARE(home.log, QStringList("wake agent: failed (/usr/bin/systemctl: No such file or "
+                                       "directory)"));
+        QCOMPARE(awaitTask(home.systemd()->installLoginAgent()), false);
+        QCOMPARE(home.log.last(), "login agent: failed (/usr/bin/systemctl: No such file or "
+                                  "directory)");
+    }
+
+    void systemdSyncWithoutTimesRemovesTheUnits() {
+        Home home;
+        QVERIFY(awaitTask(home.systemd()->sync(twoTimes)));
+        home.runner->calls.clear();
+        QVERIFY(awaitTask(home.systemd()->sync({})));
+        QCOMPARE(home.runner->calls, QStringList(systemctl + "disable --now " + wakeTimer));
+        QCOMPARE(home.log.last(), "wake agent: removed com.velquor.tessil.wake (no service times)");
+        QVERIFY(!QFile::exists(home.unit("wake.service")));
+        QVERIFY(!QFile::exists(home.unit("wake.timer")));
+    }
+
+    void systemdLoginAgent() {
+        Home home;
+        QVERIFY(awaitTask(home.systemd()->installLoginAgent()));
+        QCOMPARE(contentOf(home.unit("login.service")), golden("login.service"));
+        QCOMPARE(home.runner->calls,
+                 QStringList({systemctl + "daemon-reload",
+                              systemctl + "enable com.velquor.tessil.login.service"}));
+        QCOMPARE(home.log, QStringList("login agent: wrote com.velquor.tessil.login"));
+
+        home.runner->exitCodes[systemctl + "daemon-reload"] = 1;
+        QCOMPARE(awaitTask(home.systemd()->installLoginAgent()), false);
+        QCOMPARE(home.log.last(), "login agent: failed (systemctl exit 1)");
+    }
+
+    void systemdRemoveAll() {
+        Home home;
+        QVERIFY(awaitTask(home.systemd()->sync(twoTimes)));
+        QVERIFY(awaitTask(home.systemd()->installLoginAgent()));
+        home.runner->calls.clear();
+        QVERIFY(awaitTask(home.systemd()->removeAll()));
+        // The login service is only disabled: it may be the process that runs this.
+        QCOMPARE(home.runner->calls,
+                 QStringList({systemctl + "disable --now " + wakeTimer,
+                              systemctl + "disable com.velquor.tessil.login.service"}));
+        QCOMPARE(home.log.last(), "wake agent: removed com.velquor.tessil.wake and "
+                                  "com.velquor.tessil.login (open by itself is off)");
+        QVERIFY(QDir(home.dir.filePath("config/systemd/user")).isEmpty());
+    }
+
+    void launchdSteps() {
+        Home home;
+        const auto agent = home.launchd();
+        const QString bootstrap =
+            "/bin/launchctl bootstrap gui/501 " + home.plist(QStringLiteral("wake"));
+        home.runner->exitCodes[bootstrap] = 5;
+        QCOMPARE(awaitTask(agent->sync(twoTimes)), false);
+        QCOMPARE(
+            home.runner->calls,
+            QStringList({"/usr/bin/id -u", "/bin/launchctl bootout gui/501/com.velquor.tessil.wake",
+                         bootstrap}));
+        QCOMPARE(home.log.last(), "wake agent: com.velquor.tessil.wake 2 wake time(s), bootstrap "
+                                  "exit 5");
+        QCOMPARE(contentOf(home.plist("wake")), golden("wake_agent.plist"));
+
+        home.runner->calls.clear();
+        QVERIFY(awaitTask(agent->installLoginAgent()));
+        QVERIFY(home.runner->calls.isEmpty()); // launchd loads it at the next login
+        QCOMPARE(contentOf(home.plist("login")), golden("login_agent.plist"));
+        QCOMPARE(home.log.last(), "login agent: wrote com.velquor.tessil.login");
+
+        QVERIFY(awaitTask(agent->removeAll()));
+        QCOMPARE(
+            home.runner->calls,
+            QStringList({"/usr/bin/id -u", "/bin/launchctl bootout gui/501/com.velquor.tessil.wake",
+                         "/bin/launchctl bootout gui/501/com.velquor.tessil.login"}));
+        QVERIFY(QDir(home.dir.filePath("home/Library/LaunchAgents")).isEmpty());
+    }
+
+    void launchdWithoutHomeFails() {
+        Home home;
+        home.env.remove(QStringLiteral("HOME"));
+        QCOMPARE(awaitTask(home.launchd()->sync(twoTimes)), false);
+        QCOMPARE(home.log, QStringList("wake agent: failed (HOME is not set to an absolute "
+                                       "folder)"));
+    }
+
+    void autostartEntry() {
+        Home home;
+        home.env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("relative"));
+        XdgAutostartItem item(home.env, oddExecutable);
+        QCOMPARE(item.path(),
+                 home.dir.filePath("home/.config/autostart/com.velquor.tessil.desktop"));
+        item.enable();
+        QCOMPARE(contentOf(item.path()), golden("autostart.desktop"));
+        item.disable();
+        QVERIFY(!QFile::exists(item.path()));
+        item.disable(); // nothing left to remove
+    }
+
+    void writesNeverFollowALink() {
+        Home home;
+        const QString target = home.dir.filePath("elsewhere");
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+        file.close();
+        QVERIFY(QDir().mkpath(QFileInfo(home.autostart()).path()));
+        QVERIFY(QFile::link(target, home.autostart()));
+        XdgAutostartItem item(home.env, oddExecutable);
+        try {
+            item.enable();
+            QFAIL("wrote through the link");
+        } catch (const LoginItemError& error) {
+            QCOMPARE(error.code(), "failed");
+        }
+        item.disable(); // removes the link itself
+        QVERIFY(!QFileInfo(home.autostart()).isSymLink());
+        QCOMPARE(contentOf(target), "mine");
+    }
+
+    void opensAtLoginOncePerRun() {
+        Home home;
+        const auto login = std::make_shared<FakeLoginItem>();
+        DesktopAlwaysOn alwaysOn(home.systemd(), login, home.logger());
+        const ServiceSchedule schedule = scheduleFrom(R"({"blocks": [{"day": "sun"}]})");
+        login->failure = LoginItemError("denied", "not allowed");
+        awaitTask(alwaysOn.keepReady(schedule));
+        QVERIFY(home.log.contains("open at login: failed (not allowed)"));
+        QVERIFY(!alwaysOn.openedAtLogin());
+        login->failure.reset();
+        awaitTask(alwaysOn.keepReady(schedule)); // tried again
+        awaitTask(alwaysOn.keepReady(schedule)); // not again
+        QCOMPARE(login->calls, QStringList({"enable", "enable"}));
+        QVERIFY(home.log.contains("open at login: enabled"));
+        QVERIFY(QFile::exists(home.unit("wake.timer")));
+
+        login->failure = LoginItemError("failed", "gone");
+        awaitTask(alwaysOn.stop());
+        QVERIFY(home.log.contains("open at login: disable failed (gone)"));
+        QVERIFY(!QFile::exists(home.unit("wake.timer"))); // removed all the same
+        QVERIFY(!alwaysOn.openedAtLogin());
+    }
+
+    void unavailableLoginItemFallsBackToTheLoginAgent() {
+        Home home;
+        DesktopAlwaysOn alwaysOn(home.launchd(), std::make_shared<UnavailableLoginItem>(),
+                                 home.logger());
+        awaitTask(alwaysOn.keepReady({}));
+        QVERIFY(alwaysOn.openedAtLogin());
+        QCOMPARE(contentOf(home.plist("login")), golden("login_agent.plist"));
+        QVERIFY(!home.log.join('\n').contains("open at login"));
+    }
+
+    void turningOpenByItselfOffRemovesEntryAndUnits() {
+        Home home;
+        Rig rig;
+        rig.alwaysOn = std::make_shared<DesktopAlwaysOn>(
+            home.systemd(), std::make_shared<XdgAutostartItem>(home.env, oddExecutable),
+            home.logger());
+        rig.worker->nextClient->statusDoc = QJsonObject{{"state", "ready"}};
+        rig.worker->nextClient->replies["GET /schedule"] =
+            QJsonDocument::fromJson(R"({"blocks": [{"day": "wed", "start": "18:35"}]})").object();
+        AppState& app = rig.started(); // the first status keeps it ready
+        QCOMPARE(contentOf(home.autostart()), golden("autostart.desktop"));
+        QVERIFY(contentOf(home.unit("wake.timer")).contains("OnCalendar=Wed *-*-* 18:05:00"));
+
+        awaitTask(app.setOpenByItself(false));
+        QVERIFY(!QFile::exists(home.autostart()));
+        QVERIFY(QDir(home.dir.filePath("config/systemd/user")).isEmpty());
+        QCOMPARE(rig.service().calls.last(), "POST /host {\"open_by_itself\":false}");
+        QCOMPARE(rig.prefs->values.value("open_by_itself"), QVariant(false));
+    }
+
+    void keepReadyGoesOnAfterEachFailure() {
+        Rig rig;
+        const auto policy = std::make_shared<FakePolicy>();
+        rig.alwaysOn = policy;
+        rig.worker->nextClient->statusDoc =
+            QJsonObject{{"state", "ready"}, {"console", QJsonObject{{"console", "ip:10.0.0.5"}}}};
+        AppState& app = rig.started();
+        FakeWorkerClient& service = rig.service();
+        service.calls.clear();
+        rig.log.clear();
+        policy->kept.clear(); // from the first status
+        service.refusals["POST /host"] = "host refused";
+        service.refusals["GET /schedule"] = "schedule refused";
+        service.refusals["POST /wake/hardware"] = "wake refused";
+        awaitTask(app.keepReady(std::nullopt, true));
+        QCOMPARE(service.calls,
+                 QStringList({"POST /host {\"open_by_itself\":true}", "GET /schedule",
+                              "POST /wake/hardware {\"if_needed\":true}"}));
+        QCOMPARE(rig.log,
+                 QStringList({"keep ready (host): host refused", "keep ready: schedule refused",
+                              "keep ready (wake): wake refused"}));
+        QVERIFY(policy->kept.isEmpty());
+
+        // A given schedule is used as it is.
+        service.calls.clear();
+        awaitTask(app.keepReady(QJsonDocument::fromJson(R"({"pre_roll_min": 5})").object()));
+        QCOMPARE(service.calls, QStringList("POST /host {\"open_by_itself\":true}"));
+        QCOMPARE(policy->kept.size(), 1);
+        QCOMPARE(policy->kept.first().preRollMin, 5);
+    }
+
+    void readinessFixKeepsReadyThenRechecks() {
+        Rig rig;
+        const auto policy = std::make_shared<FakePolicy>();
+        rig.alwaysOn = policy;
+        AppState& app = rig.started();
+        rig.service().calls.clear();
+        const ReadinessReason reason(QJsonObject{{"fix", QJsonObject{{"action", "keep_ready"}}}});
+        awaitTask(app.fixReadiness(reason));
+        QCOMPARE(rig.service().calls,
+                 QStringList({"POST /host {\"open_by_itself\":true}", "GET /schedule",
+                              "POST /readiness", "GET /status"}));
+        QCOMPARE(policy->kept.size(), 2); // the first status's and the fix's
+    }
+
+    void noHardwareWakeForTheDemoBoardOrWhenOff() {
+        Rig rig;
+        const auto policy = std::make_shared<FakePolicy>();
+        rig.alwaysOn = policy;
+        AppState& app = rig.started(); // the status names no board: the demo board
+        rig.service().calls.clear();
+        awaitTask(app.keepReady(QJsonObject{}, true));
+        QCOMPARE(rig.service().count("POST /wake/hardware"), 0);
+        awaitTask(app.setOpenByItself(false));
+        QCOMPARE(policy->stops, 1);
+    }
+
+    void processRunnerPassesArgumentsWithoutAShell() {
+        QProcessRunner runner;
+        const ProcessResult echoed =
+            awaitTask(runner.run("/bin/echo", {"a b", "$HOME", "\"q\"", "%n"}));
+        QCOMPARE(echoed.exitCode, 0);
+        QCOMPARE(echoed.output, "a b $HOME \"q\" %n\n");
+        QCOMPARE(awaitTask(runner.run("/bin/false", {})).exitCode, 1);
+        QVERIFY(raisedBy<TextError>(
+                    runner.run("/nonexistent/program", {}),
+                    [](const TextError& e) { return e.text(); }, "started")
+                    .startsWith("/nonexistent/program: "));
+    }
+
+    void launchedInBackground_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("native"); // -1: none, 0/1: its answer, 2: it fails
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<bool>("asked");
+        const QStringList background = {"tessil", "--background"};
+        const QStringList plain = {"tessil"};
+        QTest::newRow("argument, native side not asked") << background << 1 << true << false;
+        QTest::newRow("no argument, no native side") << plain << -1 << false << false;
+        QTest::newRow("native side says yes") << plain << 1 << true << true;
+        QTest::newRow("native side says no") << plain << 0 << false << true;
+        QTest::newRow("native side fails") << plain << 2 << false << true;
+    }
+    void launchedInBackground() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, native);
+        QFETCH(bool, expected);
+        QFETCH(bool, asked);
+        bool wasAsked = false;
+        std::function<bool()> ask;
+        if (native >= 0) {
+            ask = [&] {
+                wasAsked = true;
+                if (native == 2)
+                    throw TextError("no reply");
+                return native == 1;
+            };
+        }
+        QCOMPARE(::launchedInBackground(arguments, ask), expected);
+        QCOMPARE(wasAsked, asked);
+    }
+};
+
+QTEST_MAIN(TestKeepReady)
+#include "test_keep_ready.moc"
