@@ -10,16 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QPushButton* textButton(const QString& text, const QString& id, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(id);
-    button->setProperty("kind", "text");
-    button->setAutoDefault(false);
-    return button;
-}
-} // namespace
-
 ConnectAiCard::ConnectAiCard(Clock& clock, LinkSource source, std::function<void()> useThisComputer,
                              bool embedded, milliseconds refresh, const QString& buttonId,
                              QWidget* parent)
@@ -52,14 +42,15 @@ ConnectAiCard::ConnectAiCard(Clock& clock, LinkSource source, std::function<void
     offlineText->setObjectName("connect-ai-offline");
     offlineText->setProperty("role", "small");
     offlineRow->addWidget(offlineText);
-    QPushButton* again = textButton(QStringLiteral("Try again"), "connect-ai-new", offline_);
+    QPushButton* again =
+        kindButton(QStringLiteral("Try again"), "connect-ai-new", "text", offline_);
     connect(again, &QPushButton::clicked, this, [this] { _load(true); });
     offlineRow->addWidget(again);
     offlineRow->addStretch(1);
     column->addWidget(offline_);
     if (useThisComputer) {
-        useHere_ =
-            textButton(QStringLiteral("Can't scan? Use this computer instead"), buttonId, body);
+        useHere_ = kindButton(QStringLiteral("Can't scan? Use this computer instead"), buttonId,
+                              "text", body);
         connect(useHere_, &QPushButton::clicked, this, std::move(useThisComputer));
         column->addWidget(useHere_, 0, Qt::AlignHCenter);
     }
