@@ -249,6 +249,7 @@ QCoro::Task<> AppState::refresh() {
         }
         if (workerRestarts_ != reportedRestarts_ || lastWorkerError_)
             _reportRestarts();
+        _countMicPoll();
     } else {
         failedPolls_ += 1;
         lastPollError_ = errorText(failure);

@@ -39,6 +39,8 @@ struct AppStateSetup {
     std::shared_ptr<class SeatClient> seats; // none: likewise
     // -- keep-ready collaborator --
     std::shared_ptr<class KeepReadyPolicy> alwaysOn; // none: no open-at-login or wake agent
+    // -- microphone collaborator --
+    std::shared_ptr<class MicAccess> mic; // none: no permission to report
 };
 
 // The one central state: the connection to the service, the last status, the message line
@@ -127,8 +129,7 @@ public:
     // Failures only go to the log.
     QCoro::Task<> keepReady(std::optional<QJsonObject> schedule = std::nullopt, bool wake = false);
     QCoro::Task<> setOpenByItself(bool value);
-    // Stand-ins until the microphone and the terms screen bring their own.
-    QCoro::Task<> _fixMic(ReadinessReason reason);
+    // A stand-in until the terms screen brings its own.
     void reviewTerms();
     // -- schedule operations --
     // The schedule document from the service, or none when that failed (reported).
@@ -220,6 +221,32 @@ public:
     QCoro::Task<std::optional<class JoinRequest>> askToJoin();
     QCoro::Task<std::optional<JoinRequest>> joinStatus(QString id);
     QCoro::Task<std::optional<JoinRequest>> cancelJoin(QString id);
+
+    // -- microphone --
+    // Tells the service a permission state that differs from the last one told; with `ask`, an
+    // undetermined permission prompts the operator while the service's sound is on. Failures
+    // only go to the log.
+    QCoro::Task<> syncMic(bool ask = false);
+    // The readiness fix: the prompt while undetermined, else the way to System Settings.
+    QCoro::Task<> _fixMic(ReadinessReason reason);
+    // The state last told to the service.
+    std::optional<QString> micStatus() const { return micStatus_; }
+
+private:
+    // A good poll; a permission not yet granted is looked at again every 15th.
+    void _countMicPoll();
+    // The permission's state, or the prompt's outcome; "unknown" without a MicAccess.
+    QCoro::Task<QString> _micState(bool request);
+    // POST /host with the state, which becomes the last one told; yields the reply.
+    QCoro::Task<QJsonObject> _tellMic(std::shared_ptr<WorkerClient> client, QString state);
+    std::optional<QString> micStatus_;
+    int pollCount_ = 0;
+
+public:
+    // -- wake from sleep --
+    // The computer woke: the unreachable period and failed polls counted before the sleep are
+    // dropped, the supervisor's backoff starts over, and the poll runs now, its rhythm from here.
+    void woke();
 
 private:
     // POST /connect/code's "connect_url"; none when the service gave none.

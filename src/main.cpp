@@ -6,8 +6,10 @@
 #include "platform/app_log.h"
 #include "platform/desktop_notifier.h"
 #include "platform/launch_arguments.h"
+#include "platform/mic_access.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
+#include "platform/sleep_watch.h"
 #include "screens/schedule_card.h"
 #include "suite_theme.h"
 #include "tray.h"
@@ -50,6 +52,9 @@ int main(int argc, char** argv) {
     if (!preview)
         setup.alwaysOn =
             DesktopAlwaysOn::forPlatform(environment, QCoreApplication::applicationFilePath());
+#ifdef Q_OS_LINUX
+    setup.mic = std::make_shared<DeviceMicAccess>();
+#endif
     AppState state(std::move(setup));
     state.urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     TrayController* tray = nullptr; // built right after the window, before any close can come
@@ -65,6 +70,8 @@ int main(int argc, char** argv) {
     state.notifier = trayController.notifier();
     state.windowShown = [&trayController] { return trayController.windowShown(); };
     state.onQuit = [] { QCoreApplication::exit(0); };
+    const std::unique_ptr<SleepWatch> sleepWatch = SleepWatch::forPlatform();
+    QObject::connect(sleepWatch.get(), &SleepWatch::woke, &state, &AppState::woke);
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::requested, &state,
                      [&state] { state.quitEverything(); });

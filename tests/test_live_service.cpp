@@ -4,6 +4,7 @@
 #include "support/find.h"
 #include "support/qr_read.h"
 #include "support/wait.h"
+#include "views/audio_input_picker.h"
 #include "views/common.h"
 #include "views/qr_code.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,6 +173,40 @@ private slots:
         const QJsonObject first = schedule->value("blocks").toArray().first().toObject();
         QCOMPARE(first.value("start").toString(), QString("09:30"));
         QCOMPARE(schedule->value("pre_roll_min").toInt(), 45);
+    }
+
+    // The service's inputs with a fresh reading, then a chosen input and an edited channel map
+    // that the service gives back.
+    void audioInputPickedWithItsLevels() {
+        QTemporaryDir home;
+        Live live(home.path(), " --set-up --levels-ms 20");
+        int changes = 0;
+        AudioInputPicker picker(live.app->client(), [&changes]() -> QCoro::Task<> {
+            ++changes;
+            co_return;
+        });
+        picker.show();
+        QTRY_VERIFY_WITH_TIMEOUT(picker.findChild<QRadioButton*>("audio-device-USB Audio CODEC"),
+                                 5000);
+        control<QPushButton>(&picker, "levels-MacBook Pro Microphone")->click();
+        auto* bars = control<LevelBars>(&picker, "level-bars-MacBook Pro Microphone");
+        QTRY_VERIFY_WITH_TIMEOUT(bars->isVisibleTo(&picker), 5000);
+        QCOMPARE(control<QLabel>(bars, "level-summary")->text(),
+                 QString("1 of 1 channels have signal."));
+        QVERIFY(bars->meters().first()->fill() > 0);
+
+        control<QRadioButton>(&picker, "audio-device-USB Audio CODEC")->click();
+        auto* box = control<QLineEdit>(&picker, "map-1");
+        box->selectAll();
+        QTest::keyClicks(box, "5");
+        control<QPushButton>(&picker, "save-audio-input")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            control<QLabel>(&picker, "audio-input-saved")->isVisibleTo(&picker), 5000);
+        QCOMPARE(changes, 1);
+        const QJsonObject listed = awaitTask(live.app->client()->audioDevices());
+        QCOMPARE(listed.value("saved").toObject().value("device"), QJsonValue("USB Audio CODEC"));
+        QCOMPARE(listed.value("channel_map").toObject().value("1"), QJsonValue(5));
+        QCOMPARE(control<QLineEdit>(&picker, "map-1")->text(), QString("5"));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -420,6 +421,14 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("Audio input"));
         QVERIFY(!s.rig.app->audioInputRequested());
+        // The picker in it re-checks readiness after a save, then refreshes the status.
+        QVERIFY(control<QRadioButton>(dialog, "audio-device-default")->isChecked());
+        const int polls = s.rig.service().count("GET /status");
+        const int rechecks = s.rig.service().count("POST /readiness");
+        control<QPushButton>(dialog, "save-audio-input")->click();
+        s.settle();
+        QCOMPARE(s.rig.service().count("POST /readiness"), rechecks + 1);
+        QVERIFY(s.rig.service().count("GET /status") > polls);
         control<QPushButton>(dialog, "audio-input-close")->click();
         s.settle();
         QVERIFY(!openDialog("audio-input-dialog"));

@@ -1,4 +1,5 @@
 #include "support/app_rig.h"
+#include "support/fake_channel.h"
 #include "update/quiet_relaunch.h"
 #include "update/sparkle_updater.h"
 #include "update/update_controller.h"
@@ -62,22 +63,6 @@ public:
         handler({type, std::move(version), std::nullopt});
     }
     QStringList quiets() const { return calls.filter("setQuiet"); }
-};
-
-// A channel whose native side answers through `answer`, which may raise.
-class FakeChannel : public MethodChannel {
-public:
-    std::function<QVariant(const QString&)> answer = [](const QString&) { return QVariant(); };
-    QStringList calls;
-    QList<QVariant> arguments;
-    CallHandler handler;
-
-    QCoro::Task<QVariant> invoke(QString method, QVariant args) override {
-        calls << method;
-        arguments << args;
-        co_return answer(method);
-    }
-    void setCallHandler(CallHandler h) override { handler = std::move(h); }
 };
 
 // An AppState on virtual time, an updater and the controller between them.

@@ -27,6 +27,8 @@ QCoro::Task<> AppState::keepReady(std::optional<QJsonObject> schedule, bool wake
         failureOf([client, choice]() -> QCoro::Task<> { co_await client->setHost(choice); });
     if (const std::optional<QString> failure = co_await std::move(host))
         log_(QStringLiteral("keep ready (host): %1").arg(*failure));
+    auto mic = syncMic(true);
+    co_await std::move(mic);
     if (const std::shared_ptr<KeepReadyPolicy> alwaysOn = setup_.alwaysOn) {
         auto apply = failureOf([this, client, alwaysOn, schedule]() -> QCoro::Task<> {
             if (!openByItself_) {

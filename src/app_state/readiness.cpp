@@ -182,10 +182,6 @@ bool AppState::_openLink(const QString& link) {
     return false;
 }
 
-QCoro::Task<> AppState::_fixMic(ReadinessReason) {
-    co_return;
-}
-
 void AppState::reviewTerms() {
     termsDeferred_ = false;
     notify();

@@ -11,6 +11,7 @@
 #include "screens/status_card.h"
 #include "suite_theme.h"
 #include "views/add_ai_dialog.h"
+#include "views/audio_input_picker.h"
 #include "views/common.h"
 #include "views/connector_handoff.h"
 #include "views/message_banner.h"
@@ -550,7 +551,13 @@ QCoro::Task<> MainScreen::showAudioInputDialog() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAccessibleName(QStringLiteral("Audio input"));
-    scroll->setWidget(_place("audio-input-place")); // the audio input picker goes here
+    QPointer<AppState> state(&state_);
+    scroll->setWidget(new AudioInputPicker(state_.client(), [state]() -> QCoro::Task<> {
+        if (state) {
+            auto rechecked = state->recheckReadiness();
+            co_await std::move(rechecked);
+        }
+    }));
     column->addWidget(scroll, 1);
     auto* buttons = new QDialogButtonBox(dialog);
     auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/method_channel.h"
+#include "platform/method_channel.h"
 #include "update/native_updater.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "views/schedule_editor.h"
 
 #include "views/common.h"
+#include "views/flow_layout.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -19,77 +20,6 @@
 namespace {
 
 const QString timeHint = QStringLiteral("e.g. 9:30 AM");
-
-// Children laid out left to right, each centred on its line, wrapping onto further lines when
-// the width runs out.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(QWidget* parent, int spacing) : QLayout(parent), spacing_(spacing) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : items_)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    // The height the items take at the rect's width; places them when asked to.
-    int arrange(const QRect& rect, bool place) const {
-        int y = rect.y();
-        QList<QLayoutItem*> line;
-        int lineWidth = 0;
-        auto endLine = [&] {
-            int height = 0;
-            for (const QLayoutItem* item : line)
-                height = std::max(height, item->sizeHint().height());
-            int x = rect.x();
-            for (QLayoutItem* item : line) {
-                const QSize hint = item->sizeHint();
-                if (place)
-                    item->setGeometry(QRect(QPoint(x, y + (height - hint.height()) / 2), hint));
-                x += hint.width() + spacing_;
-            }
-            y += height + spacing_;
-            line.clear();
-            lineWidth = 0;
-        };
-        for (QLayoutItem* item : items_) {
-            if (item->isEmpty())
-                continue;
-            const int width = item->sizeHint().width();
-            if (!line.isEmpty() && lineWidth + spacing_ + width > rect.width())
-                endLine();
-            lineWidth += (line.isEmpty() ? 0 : spacing_) + width;
-            line.append(item);
-        }
-        if (!line.isEmpty())
-            endLine();
-        return std::max(0, y - spacing_ - rect.y());
-    }
-
-    QList<QLayoutItem*> items_;
-    int spacing_;
-};
 
 enum class Glyph { add, close };
 

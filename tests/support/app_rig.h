@@ -18,6 +18,7 @@ struct Rig {
     std::shared_ptr<AuthPort> auth; // none: a run without cloud sign-in
     std::shared_ptr<SeatClient> seats;
     std::shared_ptr<KeepReadyPolicy> alwaysOn; // none: no open-at-login or wake agent
+    std::shared_ptr<MicAccess> mic;            // none: no permission to report
     std::unique_ptr<AppState> app;
 
     // Lets work that is due now end, so no coroutine is left waiting when the test is over.
@@ -33,6 +34,7 @@ struct Rig {
         setup.auth = auth;
         setup.seats = seats;
         setup.alwaysOn = alwaysOn;
+        setup.mic = mic;
         setup.makeWorker = [this](WorkerProcess::ExitCallback onExit, const QProcessEnvironment&) {
             pending->onExit = std::move(onExit);
             return std::unique_ptr<WorkerLink>(std::move(pending));

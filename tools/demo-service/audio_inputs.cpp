@@ -27,8 +27,8 @@ double peakDbfs(const QString& device, int channel, int channels) {
 } // namespace
 
 AudioInputs::AudioInputs(DemoState& state, const ConsoleLink& console, const Setup& setup,
-                         ServiceLog& log)
-    : state_(state), console_(console), setup_(setup), log_(log) {}
+                         ServiceLog& log, std::optional<milliseconds> readingTime)
+    : state_(state), console_(console), setup_(setup), log_(log), readingTime_(readingTime) {}
 
 void AudioInputs::addRoutes(Router& router) {
     router.get("/audio/devices", [this](const QJsonObject&) { return devicesDocument(); });
@@ -114,7 +114,7 @@ Answer AudioInputs::levels(const QJsonObject& body) const {
     if (channels == 0)
         throw BadRequest(QStringLiteral("no audio input named \"%1\" on this Mac").arg(device));
     const double seconds = optionalNumber(body, "seconds", 0, longestReadingS).value_or(3.0);
-    return Answer(milliseconds(qint64(seconds * 1000)), [device, channels] {
+    return Answer(readingTime_.value_or(milliseconds(qint64(seconds * 1000))), [device, channels] {
         QJsonArray peaks;
         for (int channel = 0; channel < channels; ++channel)
             peaks.append(peakDbfs(device, channel, channels));

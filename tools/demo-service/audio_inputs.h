@@ -5,6 +5,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <chrono>
+#include <optional>
+
+using std::chrono::milliseconds;
 
 class ConsoleLink;
 class DemoState;
@@ -16,7 +20,9 @@ class Setup;
 // level readings: GET /audio/devices, POST /audio/device and POST /audio/levels.
 class AudioInputs {
 public:
-    AudioInputs(DemoState& state, const ConsoleLink& console, const Setup& setup, ServiceLog& log);
+    // `readingTime`, when given, is how long every level reading takes.
+    AudioInputs(DemoState& state, const ConsoleLink& console, const Setup& setup, ServiceLog& log,
+                std::optional<milliseconds> readingTime = std::nullopt);
     void addRoutes(Router& router);
 
     QJsonArray devices() const; // {"name", "channels"} of each input
@@ -35,4 +41,5 @@ private:
     const ConsoleLink& console_;
     const Setup& setup_;
     ServiceLog& log_;
+    std::optional<milliseconds> readingTime_;
 };

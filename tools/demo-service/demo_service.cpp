@@ -39,7 +39,7 @@ DemoService::DemoService(const ServiceOptions& options, Clock& clock)
       catalog_(log_, options.scanTime), console_(state_, catalog_, clock, log_),
       schedule_(state_, clock, log_), connections_(state_, clock, log_),
       setup_(state_, console_, schedule_, connections_, log_, options.termsBump),
-      audio_(state_, console_, setup_, log_), settings_(state_, log_),
+      audio_(state_, console_, setup_, log_, options.levelsTime), settings_(state_, log_),
       people_(state_, setup_, clock, log_),
       controlMode_(console_, setup_, clock, log_, options.applyTtlS),
       readiness_(state_, {console_, catalog_, setup_, audio_, schedule_}, clock, log_),

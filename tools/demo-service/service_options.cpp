@@ -89,6 +89,10 @@ ServiceOptions parseOptions(const QStringList& arguments) {
                         "How long a simulated console scan takes (default: the request's "
                         "timeout, at most 1.5 s).",
                         "MS");
+    const Switch levelsMs(parser, "levels-ms",
+                          "How long a simulated level reading takes (default: the seconds "
+                          "asked for).",
+                          "MS");
     const Switch exitAfter(parser, "exit-after", "Fault: exit this long after starting.", "MS");
     const Switch exitCode(parser, "exit-code", "Exit code for --exit-after (default 1).", "C");
     const Switch exitLine(parser, "exit-line",
@@ -142,6 +146,8 @@ ServiceOptions parseOptions(const QStringList& arguments) {
         options.applyTtlS = ttl.number(parser, 1, 24 * 3600);
     if (scanMs.isSet(parser))
         options.scanTime = milliseconds(scanMs.number(parser, 0, 60'000));
+    if (levelsMs.isSet(parser))
+        options.levelsTime = milliseconds(levelsMs.number(parser, 0, 60'000));
     if (exitAfter.isSet(parser))
         options.exitAfter = milliseconds(exitAfter.number(parser, 0, maxMs));
     if (exitCode.isSet(parser))

@@ -17,7 +17,8 @@ struct ServiceOptions {
     bool termsBump = false;
     bool setUp = false; // start as a church already set up on the demo board
     int applyTtlS = 900;
-    std::optional<milliseconds> scanTime; // none: as long as the request allows, up to 1.5 s
+    std::optional<milliseconds> scanTime;   // none: as long as the request allows, up to 1.5 s
+    std::optional<milliseconds> levelsTime; // none: the seconds the request asks for
 
     std::optional<milliseconds> exitAfter;
     int exitCode = 1;

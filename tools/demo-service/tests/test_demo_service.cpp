@@ -127,6 +127,7 @@ private slots:
     void checksTheTokenOnEveryRequest();
     void freshBoardNeedsSetupAndRefusesControlMode();
     void startsSetUpWhenAsked();
+    void hostKeepsTheMicrophoneState();
     void errorRepliesFollowTheProtocol_data();
     void errorRepliesFollowTheProtocol();
     void setupAndControlModeSurviveARestart();
@@ -142,6 +143,7 @@ private slots:
     void brokenRepliesOnChosenPaths();
     void atTheConnectionCapTheLongestIdleMakesRoom();
     void connectLinksAreFreshAccountWebsiteLinks();
+    void audioInputsListReadAndSave();
 };
 
 void TestDemoService::checksTheTokenOnEveryRequest_data() {
@@ -216,6 +218,20 @@ void TestDemoService::startsSetUpWhenAsked() {
     QCOMPARE(status.value("terms_current"), QJsonValue(true));
     QCOMPARE(status["schedule"]["blocks"].toArray().size(), 1);
     QCOMPARE(run.call("POST", "/arm", {{"by", "test"}}).status, 200);
+}
+
+void TestDemoService::hostKeepsTheMicrophoneState() {
+    for (const bool setUp : {false, true}) {
+        QTemporaryDir home;
+        ServiceRun run(home.path());
+        run.start(setUp ? QStringList{"--set-up"} : QStringList());
+        run.readAnnouncement();
+        const QJsonObject told = run.post("/host", {{"mic_permission", "no_input_device"}});
+        QCOMPARE(told.value("audio_enabled"), QJsonValue(setUp)); // sound is on once set up
+        // Each caller sends only its own members; the others stay.
+        const QJsonObject later = run.post("/host", {{"open_by_itself", false}});
+        QCOMPARE(later["host"]["mic_permission"].toString(), QString("no_input_device"));
+    }
 }
 
 void TestDemoService::errorRepliesFollowTheProtocol_data() {
@@ -523,6 +539,35 @@ void TestDemoService::connectLinksAreFreshAccountWebsiteLinks() {
         QCOMPARE(answer.value("expires_in_s").toInt(), 540);
     }
     QVERIFY(codes[0] != codes[1]);
+}
+
+// The picker's three calls: the inputs, a quick level reading, and a choice with its channel map
+// that the next listing gives back.
+void TestDemoService::audioInputsListReadAndSave() {
+    QTemporaryDir home;
+    ServiceRun run(home.path());
+    run.start({"--set-up", "--levels-ms", "10"});
+    run.readAnnouncement();
+    const QJsonObject listed = run.get("/audio/devices");
+    QVERIFY(listed.value("devices").toArray().contains(
+        QJsonObject{{"name", "USB Audio CODEC"}, {"channels", 2}}));
+    QCOMPARE(listed.value("saved").toObject().value("device"), QJsonValue(""));
+
+    const Reply levels =
+        run.call("POST", "/audio/levels", {{"device", "USB Audio CODEC"}, {"channels", 2}});
+    QCOMPARE(levels.status, 200);
+    QCOMPARE(levels.json().value("peak_dbfs").toArray().size(), 2);
+    QCOMPARE(run.call("POST", "/audio/levels", {{"device", "Nowhere"}}).status, 400);
+
+    const QJsonObject map{{"1", 3}, {"2", 0}};
+    QVERIFY(run.post("/audio/device",
+                     {{"device", "USB Audio CODEC"}, {"channels", 2}, {"input_map", map}})
+                .value("ok")
+                .toBool());
+    const QJsonObject saved = run.get("/audio/devices");
+    QCOMPARE(saved.value("saved").toObject().value("device"), QJsonValue("USB Audio CODEC"));
+    QCOMPARE(saved.value("channel_map").toObject(), map);
+    QCOMPARE(run.call("POST", "/audio/device", {{"device", "Nowhere"}}).status, 400);
 }
 
 QTEST_GUILESS_MAIN(TestDemoService)

@@ -1,0 +1,465 @@
+#include "views/audio_input_picker.h"
+
+#include "language.h"
+
+#include "net/errors.h"
+#include "suite_theme.h"
+#include "views/common.h"
+#include "views/flow_layout.h"
+#include "worker/worker_client.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr double floorDbfs = -60.0;
+
+const QString defaultSupportText = QStringLiteral(
+    "This copy of Tessil can't use audio. Update Tessil (menu → Check for Updates).");
+
+// A number in the reply, or NaN for anything that does not read as one.
+double realNumber(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double read = value.toString().toDouble(&ok);
+    return ok ? read : std::nan("");
+}
+
+// The service to ask; none yet fails as a refused connection does.
+WorkerClient& service(const std::shared_ptr<WorkerClient>& client) {
+    if (!client)
+        throw TransportError(QStringLiteral("no service"));
+    return *client;
+}
+
+int integerOf(const QJsonValue& value) {
+    const double number = value.toDouble();
+    return std::isfinite(number) ? int(number) : 0;
+}
+
+QString inputsText(int channels) {
+    return channels == 1 ? QStringLiteral("1 input") : QStringLiteral("%1 inputs").arg(channels);
+}
+} // namespace
+
+LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent) {
+    setFixedSize(12, 36);
+}
+
+double LevelMeter::fillOf(double peakDbfs) {
+    if (std::isnan(peakDbfs))
+        return 0;
+    return std::clamp((peakDbfs - floorDbfs) / -floorDbfs, 0.0, 1.0);
+}
+
+bool LevelMeter::hasSignal(double peakDbfs) {
+    return peakDbfs > floorDbfs; // false for NaN
+}
+
+void LevelMeter::setPeak(double peakDbfs) {
+    const double fill = fillOf(peakDbfs);
+    if (fill == fill_)
+        return;
+    fill_ = fill;
+    update();
+}
+
+void LevelMeter::paintEvent(QPaintEvent*) {
+    const SuiteColors colors = suiteColors(isDarkPalette(palette()));
+    QPainter painter(this);
+    painter.fillRect(rect(), colors.surfaceContainerHighest);
+    const int filled = int(std::round(height() * fill_));
+    painter.fillRect(QRect(0, height() - filled, width(), filled), colors.primary);
+}
+
+LevelBars::LevelBars(QWidget* parent)
+    : QWidget(parent), summary_(smallText(QString(), "level-summary", this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 4, 0, 4);
+    column->setSpacing(6);
+    auto* rowWidget = new QWidget(this);
+    row_ = new FlowLayout(rowWidget, 6);
+    column->addWidget(rowWidget);
+    column->addWidget(summary_);
+}
+
+void LevelBars::setPeaks(const QList<double>& peaks) {
+    while (meters_.size() > peaks.size()) {
+        meters_.removeLast();
+        delete cells_.takeLast();
+    }
+    while (meters_.size() < peaks.size()) {
+        auto* cell = new QWidget(row_->parentWidget());
+        auto* stack = new QVBoxLayout(cell);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        auto* meter = new LevelMeter(cell);
+        meter->setObjectName(QStringLiteral("level-%1").arg(meters_.size() + 1));
+        auto* number = new QLabel(QString::number(meters_.size() + 1), cell);
+        QFont font = number->font();
+        font.setPointSize(9);
+        number->setFont(font);
+        stack->addWidget(meter, 0, Qt::AlignHCenter);
+        stack->addWidget(number, 0, Qt::AlignHCenter);
+        row_->addWidget(cell);
+        cells_.append(cell);
+        meters_.append(meter);
+    }
+    int withSignal = 0;
+    for (qsizetype i = 0; i < peaks.size(); ++i) {
+        meters_[i]->setPeak(peaks[i]);
+        withSignal += LevelMeter::hasSignal(peaks[i]) ? 1 : 0;
+    }
+    setTextIfChanged(
+        summary_,
+        withSignal == 0
+            ? QStringLiteral("No signal on any channel.")
+            : QStringLiteral("%1 of %2 channels have signal.").arg(withSignal).arg(peaks.size()));
+}
+
+AudioInputPicker::AudioInputPicker(std::shared_ptr<WorkerClient> client,
+                                   std::function<QCoro::Task<>()> onChanged, QWidget* parent)
+    : QWidget(parent), client_(std::move(client)), onChanged_(std::move(onChanged)),
+      progress_(new QProgressBar(this)), column_(new QWidget(this)),
+      offNote_(smallText(QStringLiteral("Service sound is off for this Tessil; the choice is kept "
+                                        "for when it is turned on."),
+                         "audio-off-note", column_)),
+      optionsBox_(new QVBoxLayout), group_(new QButtonGroup(this)),
+      mapToggle_(new QToolButton(column_)), mapSubtitle_(smallText(QString(), "", column_)),
+      mapBody_(new QWidget(column_)),
+      save_(kindButton(QStringLiteral("Save"), "save-audio-input", "tonal", column_)),
+      savedLine_(smallText(QString(), "audio-input-saved", column_)),
+      error_(smallText(QString(), "audio-input-error", this)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(12);
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(4);
+    progress_->setAccessibleName(QStringLiteral("Loading audio inputs"));
+    outer->addWidget(progress_);
+    outer->addWidget(column_);
+    setTone(error_, "error");
+    outer->addWidget(error_);
+
+    column_->setObjectName("audio-input-picker");
+    auto* column = new QVBoxLayout(column_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(smallText(QStringLiteral("Tessil listens to the board through this input. "
+                                               "Use Levels to see which one carries the board's "
+                                               "channels."),
+                                "audio-input-intro", column_));
+    column->addWidget(offNote_);
+    optionsBox_->setSpacing(6);
+    column->addLayout(optionsBox_);
+    group_->setExclusive(true);
+
+    auto* section = new QWidget(column_);
+    section->setObjectName("channel-map");
+    auto* sectionColumn = new QVBoxLayout(section);
+    sectionColumn->setContentsMargins(0, 0, 0, 0);
+    mapToggle_->setObjectName("channel-map-toggle");
+    mapToggle_->setText(QStringLiteral("Channel map"));
+    mapToggle_->setCheckable(true);
+    mapToggle_->setArrowType(Qt::RightArrow);
+    mapToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    mapToggle_->setAutoRaise(true);
+    mapSubtitle_->setObjectName("channel-map-subtitle");
+    mapBody_->setObjectName("channel-map-body");
+    new FlowLayout(mapBody_, 8);
+    mapBody_->hide();
+    connect(mapToggle_, &QToolButton::toggled, this, [this](bool open) {
+        mapToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        mapBody_->setVisible(open);
+    });
+    sectionColumn->addWidget(mapToggle_);
+    sectionColumn->addWidget(mapSubtitle_);
+    sectionColumn->addWidget(mapBody_);
+    column->addWidget(section);
+
+    auto* saveRow = new QHBoxLayout;
+    saveRow->addWidget(save_);
+    saveRow->addWidget(savedLine_, 1);
+    column->addLayout(saveRow);
+    connect(save_, &QPushButton::clicked, this, [this] { _save(); });
+
+    _load();
+}
+
+QCoro::Task<> AudioInputPicker::_load() {
+    QPointer<AudioInputPicker> self(this);
+    const std::shared_ptr<WorkerClient> client = client_;
+    loading_ = true;
+    _sync();
+    std::optional<QJsonObject> loaded;
+    try {
+        auto asked = service(client).audioDevices();
+        loaded = co_await std::move(asked);
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    loading_ = false;
+    if (!loaded) {
+        message_ =
+            QStringLiteral("Tessil couldn't list this %1's audio inputs.").arg(computerWord());
+        _sync();
+        co_return;
+    }
+    document_ = *loaded;
+    message_.reset();
+    if (loaded->value("support_missing").toBool()) {
+        const QString text = loaded->value("support_text").toString();
+        message_ = text.isEmpty() ? defaultSupportText : text;
+    }
+    chosen_ = loaded->value("saved").toObject().value("device").toString();
+    boxes_.clear();
+    const QJsonObject map = loaded->value("channel_map").toObject();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        bool isChannel = false;
+        const int channel = it.key().toInt(&isChannel);
+        if (!isChannel)
+            continue;
+        const int console = integerOf(it.value());
+        boxes_.insert(channel, console == 0 ? QString() : QString::number(console));
+    }
+    mapEdited_ = false;
+    _sync();
+}
+
+QCoro::Task<> AudioInputPicker::_readLevels(QString device, int channels) {
+    QPointer<AudioInputPicker> self(this);
+    const std::shared_ptr<WorkerClient> client = client_;
+    reading_ = device;
+    _sync();
+    std::optional<QJsonObject> reply;
+    try {
+        auto asked = service(client).audioLevels(device, channels);
+        reply = co_await std::move(asked);
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    if (reply) {
+        QList<double> peaks;
+        for (const QJsonValue& peak : reply->value("peak_dbfs").toArray())
+            peaks.append(realNumber(peak));
+        levels_.insert(device, peaks);
+    } else {
+        message_ = QStringLiteral("Levels aren't available right now — try again after the "
+                                  "service.");
+    }
+    reading_.reset();
+    _sync();
+}
+
+QCoro::Task<> AudioInputPicker::_save() {
+    QPointer<AudioInputPicker> self(this);
+    const std::shared_ptr<WorkerClient> client = client_;
+    saving_ = true;
+    savedNote_.reset();
+    _sync();
+    std::optional<QJsonObject> inputMap;
+    if (mapEdited_) {
+        inputMap.emplace();
+        for (auto it = boxes_.begin(); it != boxes_.end(); ++it)
+            inputMap->insert(QString::number(it.key()), it.value().trimmed().toInt());
+    }
+    bool saved = false;
+    try {
+        auto sent = service(client).setAudioDevice(chosen_, _channelsOf(chosen_), inputMap);
+        co_await std::move(sent);
+        saved = true;
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    if (saved) {
+        auto reloaded = _load();
+        co_await std::move(reloaded);
+        if (!self)
+            co_return;
+        savedNote_ = QStringLiteral("Saved — Tessil uses this input from the next service.");
+        _sync();
+        auto changed = onChanged_();
+        co_await std::move(changed);
+        if (!self)
+            co_return;
+    } else {
+        message_ = QStringLiteral("The audio input couldn't be saved.");
+    }
+    saving_ = false;
+    _sync();
+}
+
+int AudioInputPicker::_channelsOf(const QString& device) const {
+    if (device.isEmpty() || !document_)
+        return 0;
+    for (const QJsonValue& entry : document_->value("devices").toArray())
+        if (entry["name"].toString() == device)
+            return integerOf(entry["channels"]);
+    return 0;
+}
+
+QStringList AudioInputPicker::_optionNames() const {
+    QStringList names{QString()};
+    for (const QJsonValue& entry : document_->value("devices").toArray())
+        names.append(entry["name"].toString());
+    const QString saved = document_->value("saved").toObject().value("device").toString();
+    if (!saved.isEmpty() && !names.contains(saved))
+        names.append(saved);
+    return names;
+}
+
+QString AudioInputPicker::_subtitle(const QString& device) const {
+    if (device.isEmpty()) {
+        const QJsonObject card = document_->value("default").toObject();
+        const QString name = card.value("device").toString();
+        if (name.isEmpty())
+            return QStringLiteral("None found for this console — pick an input below.");
+        if (card.value("present").toBool())
+            return QStringLiteral("Right now: %1").arg(name);
+        return QStringLiteral("Looking for %1 — not connected right now.").arg(name);
+    }
+    for (const QJsonValue& entry : document_->value("devices").toArray())
+        if (entry["name"].toString() == device)
+            return inputsText(integerOf(entry["channels"]));
+    return QStringLiteral("Not on this %1 right now").arg(computerWord());
+}
+
+void AudioInputPicker::_sync() {
+    setShown(progress_, loading_ && !document_);
+    setShown(column_, document_.has_value());
+    setTextIfChanged(error_, message_.value_or(QString()));
+    setShown(error_, message_.has_value());
+    if (!document_)
+        return;
+    setShown(offNote_, document_->value("enabled") == QJsonValue(false));
+    _syncOptions();
+    _syncChannelMap();
+    save_->setEnabled(!saving_);
+    setTextIfChanged(savedLine_, savedNote_.value_or(QString()));
+    setShown(savedLine_, savedNote_.has_value());
+}
+
+void AudioInputPicker::_syncOptions() {
+    const QStringList names = _optionNames();
+    QStringList shown;
+    for (const Option& option : options_)
+        shown.append(option.device);
+    if (shown != names) {
+        for (const Option& option : options_) {
+            delete option.choice->parentWidget();
+            delete option.bars;
+        }
+        options_.clear();
+        for (const QString& device : names) {
+            auto* row = new QWidget(column_);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            auto* text = new QVBoxLayout;
+            text->setSpacing(0);
+            Option option{
+                device,
+                new QRadioButton(
+                    device.isEmpty() ? QStringLiteral("The console's own USB card") : device, row),
+                smallText(QString(), "", row)};
+            option.choice->setObjectName(device.isEmpty() ? QStringLiteral("audio-device-default")
+                                                          : "audio-device-" + device);
+            option.subtitle->setObjectName(option.choice->objectName() + "-subtitle");
+            option.subtitle->setContentsMargins(24, 0, 0, 0);
+            group_->addButton(option.choice);
+            connect(option.choice, &QRadioButton::toggled, this, [this, device](bool on) {
+                if (on)
+                    chosen_ = device;
+            });
+            text->addWidget(option.choice);
+            text->addWidget(option.subtitle);
+            line->addLayout(text, 1);
+            const int channels = _channelsOf(device);
+            if (channels > 0) {
+                option.levels =
+                    kindButton(QStringLiteral("Levels"), "levels-" + device, "text", row);
+                connect(option.levels, &QPushButton::clicked, this,
+                        [this, device, channels] { _readLevels(device, channels); });
+                line->addWidget(option.levels, 0, Qt::AlignTop);
+                option.bars = new LevelBars(column_);
+                option.bars->setObjectName("level-bars-" + device);
+            }
+            optionsBox_->addWidget(row);
+            if (option.bars)
+                optionsBox_->addWidget(option.bars);
+            options_.append(option);
+        }
+    }
+    for (Option& option : options_) {
+        setTextIfChanged(option.subtitle, _subtitle(option.device));
+        if (option.device == chosen_ && !option.choice->isChecked())
+            option.choice->setChecked(true);
+        _syncLevels(option);
+    }
+}
+
+void AudioInputPicker::_syncLevels(Option& option) {
+    if (!option.levels)
+        return;
+    const bool listening = reading_ == option.device;
+    option.levels->setText(listening ? QStringLiteral("Listening…") : QStringLiteral("Levels"));
+    option.levels->setEnabled(!reading_);
+    const auto known = levels_.constFind(option.device);
+    setShown(option.bars, known != levels_.constEnd());
+    if (known != levels_.constEnd())
+        option.bars->setPeaks(*known);
+}
+
+void AudioInputPicker::_syncChannelMap() {
+    setTextIfChanged(mapSubtitle_,
+                     document_->value("routing_read").toBool()
+                         ? QStringLiteral("Read from the console's card routing at the start of "
+                                          "each service. Fill this in only to override it.")
+                         : QStringLiteral("USB channel → console channel. Leave a box empty when "
+                                          "that USB channel carries no console channel."));
+    if (mapFields_.keys() != boxes_.keys()) {
+        for (QLineEdit* field : std::as_const(mapFields_))
+            delete field->parentWidget();
+        mapFields_.clear();
+        for (auto it = boxes_.begin(); it != boxes_.end(); ++it) {
+            const int channel = it.key();
+            auto* cell = new QWidget(mapBody_);
+            auto* stack = new QVBoxLayout(cell);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(2);
+            auto* label = new QLabel(QStringLiteral("USB %1").arg(channel), cell);
+            auto* field = new QLineEdit(cell);
+            field->setObjectName(QStringLiteral("map-%1").arg(channel));
+            field->setFixedWidth(52);
+            field->setInputMethodHints(Qt::ImhDigitsOnly);
+            field->setAccessibleName(label->text());
+            label->setBuddy(field);
+            connect(field, &QLineEdit::textEdited, this, [this, channel](const QString& text) {
+                boxes_[channel] = text;
+                mapEdited_ = true;
+            });
+            stack->addWidget(label);
+            stack->addWidget(field);
+            mapBody_->layout()->addWidget(cell);
+            mapFields_.insert(channel, field);
+        }
+    }
+    for (auto it = boxes_.begin(); it != boxes_.end(); ++it)
+        if (mapFields_[it.key()]->text() != it.value())
+            mapFields_[it.key()]->setText(it.value());
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class FlowLayout;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QVBoxLayout;
+class WorkerClient;
+
+// One channel's peak as a 12 × 36 track filled from the bottom: empty at −60 dBFS, full at 0.
+class LevelMeter : public QWidget {
+    Q_OBJECT
+public:
+    explicit LevelMeter(QWidget* parent = nullptr);
+    void setPeak(double peakDbfs);
+    double fill() const { return fill_; } // 0 … 1
+    QSize sizeHint() const override { return {12, 36}; }
+
+    static double fillOf(double peakDbfs);
+    static bool hasSignal(double peakDbfs);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double fill_ = 0;
+};
+
+// One device's last reading: a wrapping row of meters numbered from 1, and how many carry
+// signal. A new reading of as many channels repaints the same meters.
+class LevelBars : public QWidget {
+    Q_OBJECT
+public:
+    explicit LevelBars(QWidget* parent = nullptr);
+    void setPeaks(const QList<double>& peaks);
+    const QList<LevelMeter*>& meters() const { return meters_; }
+
+private:
+    FlowLayout* row_;
+    QList<QWidget*> cells_;
+    QList<LevelMeter*> meters_;
+    QLabel* summary_;
+};
+
+// Chooses the audio input the service listens to, reads each input's levels on request, maps
+// USB channels to console channels and saves the choice. Every failure ends in its own message
+// line. Identifiers: "audio-input-picker", "audio-device-default", "audio-device-{name}",
+// "audio-device-{name}-subtitle", "levels-{name}", "level-bars-{name}", "channel-map", "map-{n}",
+// "save-audio-input", "audio-input-saved", "audio-input-error", "audio-off-note".
+class AudioInputPicker : public QWidget {
+    Q_OBJECT
+public:
+    // `onChanged` runs after every successful save, and is waited for.
+    AudioInputPicker(std::shared_ptr<WorkerClient> client, std::function<QCoro::Task<>()> onChanged,
+                     QWidget* parent = nullptr);
+
+private:
+    struct Option {
+        QString device;
+        QRadioButton* choice;
+        QLabel* subtitle;
+        QPushButton* levels = nullptr; // none for the console's card and an unplugged input
+        LevelBars* bars = nullptr;
+    };
+
+    QCoro::Task<> _load();
+    QCoro::Task<> _readLevels(QString device, int channels);
+    QCoro::Task<> _save();
+    void _sync();
+    void _syncOptions();
+    void _syncChannelMap();
+    void _syncLevels(Option& option);
+    // The options offered: the console's card, each device, then the saved one if it is gone.
+    QStringList _optionNames() const;
+    QString _subtitle(const QString& device) const;
+    int _channelsOf(const QString& device) const;
+
+    std::shared_ptr<WorkerClient> client_;
+    std::function<QCoro::Task<>()> onChanged_;
+
+    std::optional<QJsonObject> document_;
+    std::optional<QString> message_;
+    QString chosen_;
+    QHash<QString, QList<double>> levels_;
+    QMap<int, QString> boxes_; // USB channel → its box's text
+    bool mapEdited_ = false;
+    bool loading_ = false;
+    bool saving_ = false;
+    std::optional<QString> savedNote_;
+    std::optional<QString> reading_;
+
+    QProgressBar* progress_;
+    QWidget* column_;
+    QLabel* offNote_;
+    QVBoxLayout* optionsBox_;
+    QButtonGroup* group_;
+    QList<Option> options_;
+    QToolButton* mapToggle_;
+    QLabel* mapSubtitle_;
+    QWidget* mapBody_;
+    QMap<int, QLineEdit*> mapFields_;
+    QPushButton* save_;
+    QLabel* savedLine_;
+    QLabel* error_;
+};

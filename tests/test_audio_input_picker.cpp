@@ -1,0 +1,330 @@
+#include "language.h"
+#include "support/fake_clock.h"
+#include "support/fake_worker.h"
+#include "support/find.h"
+#include "views/audio_input_picker.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+// The service's side in memory; the calls named in `slow` answer only after 3 s of virtual time,
+// as a real level reading does.
+class SlowWorkerClient : public FakeWorkerClient {
+public:
+    explicit SlowWorkerClient(FakeClock& clock) : clock_(clock) {}
+    QSet<QString> slow; // "POST /audio/levels"
+
+    QCoro::Task<QJsonObject> call(QByteArray method, QString path, std::optional<JsonBody> body,
+                                  std::optional<milliseconds> limit, Shape shape) override {
+        if (slow.contains(QString::fromLatin1(method) + ' ' + path)) {
+            auto wait = clock_.sleep(3s);
+            co_await std::move(wait);
+        }
+        auto answered = FakeWorkerClient::call(method, path, body, limit, shape);
+        co_return co_await std::move(answered);
+    }
+
+private:
+    FakeClock& clock_;
+};
+
+const QJsonArray twoInputs{QJsonObject{{"name", "MacBook Pro Microphone"}, {"channels", 1}},
+                           QJsonObject{{"name", "DM3 USB"}, {"channels", 4}}};
+
+QJsonObject devicesDoc(const QString& saved = {}, QJsonObject map = {}) {
+    return {{"devices", twoInputs},
+            {"default", QJsonObject{{"device", "DM3 USB"}, {"present", true}}},
+            {"saved", QJsonObject{{"device", saved}}},
+            {"channel_map", map}};
+}
+
+// A picker on a fake service and virtual time, counting its change callbacks.
+struct Fixture {
+    FakeClock clock;
+    std::shared_ptr<SlowWorkerClient> service = std::make_shared<SlowWorkerClient>(clock);
+    int changes = 0;
+    std::unique_ptr<AudioInputPicker> picker;
+
+    explicit Fixture(const QJsonObject& doc = devicesDoc()) {
+        service->replies["GET /audio/devices"] = doc;
+    }
+    AudioInputPicker& open() {
+        picker = std::make_unique<AudioInputPicker>(service, [this]() -> QCoro::Task<> {
+            ++changes;
+            co_return;
+        });
+        picker->show();
+        clock.settle();
+        return *picker;
+    }
+    template <class T = QWidget> T* find(const QString& id) { return control<T>(picker.get(), id); }
+    bool shown(const QString& id) { return find(id)->isVisibleTo(picker.get()); }
+    QString text(const QString& id) { return find<QLabel>(id)->text(); }
+    QJsonObject lastBody(const QString& key) {
+        for (qsizetype i = service->calls.size() - 1; i >= 0; --i)
+            if (service->calls[i].startsWith(key + ' '))
+                return QJsonDocument::fromJson(service->calls[i].mid(key.size() + 1).toUtf8())
+                    .object();
+        return {};
+    }
+};
+} // namespace
+
+class TestAudioInputPicker : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsThenOffersTheInputs() {
+        Fixture f;
+        f.service->slow = {"GET /audio/devices"};
+        f.open();
+        QVERIFY(f.picker->findChild<QProgressBar*>()->isVisibleTo(f.picker.get()));
+        QVERIFY(!f.shown("audio-input-picker"));
+        f.clock.advance(3s);
+        QVERIFY(!f.picker->findChild<QProgressBar*>()->isVisibleTo(f.picker.get()));
+        QVERIFY(f.shown("audio-input-picker"));
+        QVERIFY(f.find<QRadioButton>("audio-device-default")->isChecked());
+        QCOMPARE(f.find<QRadioButton>("audio-device-default")->text(),
+                 QString("The console's own USB card"));
+        QCOMPARE(f.text("audio-device-MacBook Pro Microphone-subtitle"), QString("1 input"));
+        QCOMPARE(f.text("audio-device-DM3 USB-subtitle"), QString("4 inputs"));
+        QVERIFY(!f.shown("audio-off-note"));
+        QVERIFY(!f.shown("audio-input-error"));
+    }
+
+    void optionsFollowTheDocument_data() {
+        QTest::addColumn<QJsonObject>("doc");
+        QTest::addColumn<QStringList>("options"); // identifier → subtitle
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("card connected")
+            << devicesDoc() << QStringList{"audio-device-default=Right now: DM3 USB"}
+            << "audio-device-default";
+        QJsonObject unplugged = devicesDoc();
+        unplugged["default"] = QJsonObject{{"device", "DM3 USB"}, {"present", false}};
+        QTest::newRow("card unplugged")
+            << unplugged
+            << QStringList{"audio-device-default=Looking for DM3 USB — not connected right now."}
+            << "audio-device-default";
+        QTest::newRow("no card known")
+            << QJsonObject{}
+            << QStringList{"audio-device-default=None found for this console — pick an input "
+                           "below."}
+            << "audio-device-default";
+        QTest::newRow("saved input gone, no inputs")
+            << QJsonObject{{"saved", QJsonObject{{"device", "Old Box"}}}}
+            << QStringList{"audio-device-default=None found for this console — pick an input "
+                           "below.",
+                           QString("audio-device-Old Box=Not on this %1 right now")
+                               .arg(computerWord())}
+            << "audio-device-Old Box";
+    }
+    void optionsFollowTheDocument() {
+        QFETCH(QJsonObject, doc);
+        QFETCH(QStringList, options);
+        QFETCH(QString, checked);
+        Fixture f(doc);
+        f.open();
+        for (const QString& option : options) {
+            const QString id = option.section('=', 0, 0);
+            QCOMPARE(f.text(id + "-subtitle"), option.section('=', 1));
+        }
+        const auto radios = f.picker->findChildren<QRadioButton*>();
+        if (doc.value("devices").toArray().isEmpty())
+            QCOMPARE(radios.size(), options.size());
+        QVERIFY(f.find<QRadioButton>(checked)->isChecked());
+    }
+
+    void messagesAndNotes() {
+        Fixture failing;
+        failing.service->refusals["GET /audio/devices"] = "down";
+        failing.open();
+        QVERIFY(!failing.shown("audio-input-picker"));
+        QVERIFY(!failing.picker->findChild<QProgressBar*>()->isVisibleTo(failing.picker.get()));
+        QCOMPARE(failing.text("audio-input-error"),
+                 QString("Tessil couldn't list this %1's audio inputs.").arg(computerWord()));
+
+        QJsonObject doc = devicesDoc();
+        doc["support_missing"] = true;
+        doc["enabled"] = false;
+        Fixture f(doc);
+        f.open();
+        QVERIFY(f.shown("audio-input-picker")); // still usable
+        QVERIFY(f.shown("audio-off-note"));
+        QCOMPARE(f.text("audio-input-error"),
+                 QString("This copy of Tessil can't use audio. Update Tessil (menu → Check for "
+                         "Updates)."));
+    }
+
+    // A reading repaints the same meters; a failed one keeps them; nothing is read unasked.
+    void levelsReadInPlace() {
+        Fixture f;
+        f.service->slow = {"POST /audio/levels"};
+        f.service->replies["POST /audio/levels"] =
+            QJsonObject{{"peak_dbfs", QJsonArray{-60.0, -0.5, 3.0, "loud"}}};
+        f.open();
+        QVERIFY(
+            !f.picker->findChild<LevelBars*>("level-bars-DM3 USB")->isVisibleTo(f.picker.get()));
+        auto* levels = f.find<QPushButton>("levels-DM3 USB");
+        auto* other = f.find<QPushButton>("levels-MacBook Pro Microphone");
+        levels->click();
+        QCOMPARE(levels->text(), QString("Listening…"));
+        QVERIFY(!levels->isEnabled());
+        QVERIFY(!other->isEnabled());
+        QCOMPARE(other->text(), QString("Levels"));
+        f.clock.advance(3s);
+        QCOMPARE(f.lastBody("POST /audio/levels"),
+                 (QJsonObject{{"device", "DM3 USB"}, {"channels", 4}, {"seconds", 3.0}}));
+        QCOMPARE(levels->text(), QString("Levels"));
+        QVERIFY(other->isEnabled());
+        auto* bars = f.find<LevelBars>("level-bars-DM3 USB");
+        QVERIFY(bars->isVisibleTo(f.picker.get()));
+        const QList<LevelMeter*> meters = bars->meters();
+        QCOMPARE(meters.size(), 4);
+        QCOMPARE(meters[0]->fill(), 0.0);
+        QVERIFY(meters[1]->fill() > 0.99 && meters[1]->fill() < 1.0);
+        QCOMPARE(meters[2]->fill(), 1.0);
+        QCOMPARE(meters[3]->fill(), 0.0);
+        QCOMPARE(control<QLabel>(bars, "level-summary")->text(),
+                 QString("2 of 4 channels have signal."));
+
+        f.service->replies["POST /audio/levels"] =
+            QJsonObject{{"peak_dbfs", QJsonArray{-70.0, -90.0, -60.0, -61.0}}};
+        levels->click();
+        f.clock.advance(3s);
+        QCOMPARE(bars->meters(), meters); // the same widgets, repainted
+        QCOMPARE(meters[1]->fill(), 0.0);
+        QCOMPARE(control<QLabel>(bars, "level-summary")->text(),
+                 QString("No signal on any channel."));
+
+        f.service->refusals["POST /audio/levels"] = "busy";
+        levels->click();
+        f.clock.advance(3s);
+        QCOMPARE(f.text("audio-input-error"),
+                 QString("Levels aren't available right now — try again after the service."));
+        QCOMPARE(bars->meters(), meters);
+        QVERIFY(levels->isEnabled());
+
+        const int asked = f.service->count("POST /audio/levels");
+        f.picker->hide();
+        f.clock.advance(60s);
+        QCOMPARE(f.service->count("POST /audio/levels"), asked);
+    }
+
+    void channelMapFromTheDocument() {
+        QJsonObject doc = devicesDoc({}, {{"10", 12}, {"2", 0}, {"1", 3}, {"left", 4}, {"3", {}}});
+        doc["routing_read"] = true;
+        Fixture f(doc);
+        f.open();
+        QVERIFY(!f.shown("channel-map-body"));
+        QCOMPARE(f.text("channel-map-subtitle"),
+                 QString("Read from the console's card routing at the start of each service. "
+                         "Fill this in only to override it."));
+        f.find<QToolButton>("channel-map-toggle")->click();
+        QVERIFY(f.shown("channel-map-body"));
+        QStringList boxes;
+        for (QLineEdit* box : f.picker->findChildren<QLineEdit*>())
+            boxes << box->objectName() + '=' + box->text();
+        QCOMPARE(boxes, (QStringList{"map-1=3", "map-2=", "map-3=", "map-10=12"}));
+
+        Fixture plain;
+        plain.open();
+        QCOMPARE(plain.text("channel-map-subtitle"),
+                 QString("USB channel → console channel. Leave a box empty when that USB channel "
+                         "carries no console channel."));
+    }
+
+    void saveSendsTheChoice_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("choose");    // an option's identifier; empty: none
+        QTest::addColumn<QStringList>("edits"); // "map-{n}=text"
+        QTest::addColumn<QJsonObject>("body");
+        const QJsonObject map{{"1", 3}, {"2", 0}};
+        QTest::newRow("untouched")
+            << ""
+            << "" << QStringList{} << QJsonObject{{"device", ""}, {"channels", 0}};
+        QTest::newRow("an input chosen") << ""
+                                         << "audio-device-DM3 USB" << QStringList{}
+                                         << QJsonObject{{"device", "DM3 USB"}, {"channels", 4}};
+        QTest::newRow("back to the console's card") << "DM3 USB"
+                                                    << "audio-device-default" << QStringList{}
+                                                    << QJsonObject{{"device", ""}, {"channels", 0}};
+        QTest::newRow("saved input gone")
+            << "Old Box"
+            << "" << QStringList{} << QJsonObject{{"device", "Old Box"}, {"channels", 0}};
+        QTest::newRow("one box edited sends every box")
+            << ""
+            << "" << QStringList{"map-2= 7 "}
+            << QJsonObject{
+                   {"device", ""}, {"channels", 0}, {"input_map", QJsonObject{{"1", 3}, {"2", 7}}}};
+        QTest::newRow("emptied and unreadable boxes send 0")
+            << ""
+            << "" << QStringList{"map-1=", "map-2=x2"}
+            << QJsonObject{
+                   {"device", ""}, {"channels", 0}, {"input_map", QJsonObject{{"1", 0}, {"2", 0}}}};
+    }
+    void saveSendsTheChoice() {
+        QFETCH(QString, saved);
+        QFETCH(QString, choose);
+        QFETCH(QStringList, edits);
+        QFETCH(QJsonObject, body);
+        Fixture f(devicesDoc(saved, {{"1", 3}, {"2", 0}}));
+        f.open();
+        if (!choose.isEmpty())
+            f.find<QRadioButton>(choose)->click();
+        f.find<QToolButton>("channel-map-toggle")->click();
+        for (const QString& edit : edits) {
+            auto* box = f.find<QLineEdit>(edit.section('=', 0, 0));
+            box->selectAll();
+            if (edit.section('=', 1).isEmpty())
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(box, edit.section('=', 1));
+        }
+        f.find<QPushButton>("save-audio-input")->click();
+        f.clock.settle();
+        QCOMPARE(f.lastBody("POST /audio/device"), body);
+    }
+
+    void saveReloadsThenRunsTheCallback() {
+        Fixture f;
+        f.service->slow = {"POST /audio/device"};
+        f.open();
+        auto* save = f.find<QPushButton>("save-audio-input");
+        save->click();
+        QVERIFY(!save->isEnabled());
+        f.service->replies["GET /audio/devices"] = devicesDoc("DM3 USB");
+        f.clock.advance(3s);
+        QVERIFY(save->isEnabled());
+        QCOMPARE(f.service->count("GET /audio/devices"), 2);
+        QVERIFY(f.find<QRadioButton>("audio-device-DM3 USB")->isChecked());
+        QCOMPARE(f.text("audio-input-saved"),
+                 QString("Saved — Tessil uses this input from the next service."));
+        QCOMPARE(f.changes, 1);
+
+        f.service->refusals["POST /audio/device"] = "no";
+        save->click();
+        QVERIFY(!f.shown("audio-input-saved")); // cleared as the save starts
+        f.clock.advance(3s);
+        QCOMPARE(f.text("audio-input-error"), QString("The audio input couldn't be saved."));
+        QCOMPARE(f.changes, 1);
+        QVERIFY(save->isEnabled());
+
+        f.service->refusals.clear();
+        save->click();
+        f.clock.advance(3s);
+        QVERIFY(!f.shown("audio-input-error")); // the next load replaces the message
+        QCOMPARE(f.changes, 2);
+    }
+};
+
+QTEST_MAIN(TestAudioInputPicker)
+#include "test_audio_input_picker.moc"
