@@ -420,6 +420,13 @@ double AppState::applyRemainingNow() const {
 QCoro::Task<> AppState::quitEverything() {
     if (std::exchange(quitting_, true))
         co_return;
+    auto stopped = _stopService();
+    co_await std::move(stopped);
+    if (onQuit)
+        onQuit();
+}
+
+QCoro::Task<> AppState::_stopService() {
     supervisor_.stop();
     pollTimer_ = Timer();
     if (const std::shared_ptr<WorkerClient> client = client_) {
@@ -434,8 +441,6 @@ QCoro::Task<> AppState::quitEverything() {
     }
     if (proc_)
         co_await proc_->dispose(client_);
-    if (onQuit)
-        onQuit();
 }
 
 void AppState::dispose() {

@@ -275,6 +275,8 @@ private:
     void _startGrace();
     QCoro::Task<bool> _reconnect();
     QCoro::Task<> _afterConnect();
+    // Stops the supervisor and the poll, asks the service to quit and lets it go.
+    QCoro::Task<> _stopService();
     bool _tripIfDead();
     void _markUnreachable();
     void _markReachable();
