@@ -61,15 +61,6 @@ QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWid
     return button;
 }
 
-QLabel* dialogHeading(const QString& title, QWidget* dialog) {
-    auto* heading = new QLabel(title, dialog);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.25);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    return heading;
-}
-
 // The page's scroll area. Qt moves the focus on, and scrolls to it, when the control that
 // had it is disabled or hidden; here a disabled control keeps the focus (it comes back when
 // the action ends) and a hidden one hands it on without scrolling. Tab is served by the screen.
@@ -539,32 +530,17 @@ bool MainScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QCoro::Task<> MainScreen::showAudioInputDialog() {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName("audio-input-dialog");
-    dialog->setWindowTitle(QStringLiteral("Audio input"));
-    dialog->setMinimumWidth(560);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(16);
-    column->addWidget(dialogHeading(QStringLiteral("Audio input"), dialog));
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAccessibleName(QStringLiteral("Audio input"));
     QPointer<AppState> state(&state_);
-    scroll->setWidget(new AudioInputPicker(state_.client(), [state]() -> QCoro::Task<> {
+    auto* picker = new AudioInputPicker(state_.client(), [state]() -> QCoro::Task<> {
         if (state) {
             auto rechecked = state->recheckReadiness();
             co_await std::move(rechecked);
         }
-    }));
-    column->addWidget(scroll, 1);
-    auto* buttons = new QDialogButtonBox(dialog);
-    auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
-    close->setObjectName("audio-input-close");
-    setStyleProperty(close, "kind", QStringLiteral("text")); // restyled: the box styled it
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
+    });
+    const auto [dialog, buttons] =
+        dialogFrame(this, "audio-input-dialog", QStringLiteral("Audio input"), picker, 560, true);
+    addDialogButton(buttons, {QStringLiteral("Close"), "audio-input-close"},
+                    QDialogButtonBox::RejectRole, false);
     auto shown = showDialog(dialog);
     co_await std::move(shown);
 }

@@ -67,15 +67,6 @@ QLabel* textLine(const QString& id, QWidget* parent, bool small = false) {
     return label;
 }
 
-QPushButton* inlineButton(const QString& text, const QString& id, const char* kind,
-                          QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(id);
-    button->setProperty("kind", kind);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QProgressBar* endlessBar(QWidget* parent) {
     auto* bar = new QProgressBar(parent);
     bar->setRange(0, 0);
@@ -101,19 +92,19 @@ AddAiDialog::AddAiDialog(AppState& state, const QString& email,
       noteLine_(textLine("add-note", this)), wait_(textLine("add-wait", this)),
       otpLabel_(new QLabel(QStringLiteral("Code from the email"), this)), otp_(new QLineEdit(this)),
       codeButtons_(new QWidget(this)),
-      resend_(inlineButton(QString(), "add-resend", "text", codeButtons_)),
+      resend_(kindButton(QString(), "add-resend", "text", codeButtons_)),
       changeEmail_(
-          inlineButton(QStringLiteral("Change email"), "add-change-email", "text", codeButtons_)),
+          kindButton(QStringLiteral("Change email"), "add-change-email", "text", codeButtons_)),
       noCodeHelp_(textLine("add-no-code-help", this, true)),
       notOnTeam_(textLine("add-not-on-team", this)), noOwner_(textLine("add-no-owner", this, true)),
-      copyEmail_(inlineButton(QStringLiteral("Copy my email"), "add-copy-email", "outlined", this)),
+      copyEmail_(kindButton(QStringLiteral("Copy my email"), "add-copy-email", "outlined", this)),
       waiting_(textLine("add-waiting", this)), waitingNote_(textLine(QString(), this)),
       waitingBar_(endlessBar(this)), signedIn_(textLine("add-signed-in", this)),
       working_(new QWidget(this)), answerLine_(textLine("add-join-answer", this)),
-      differentEmail_(inlineButton(QStringLiteral("Use a different email"), "add-different-email",
-                                   "text", this)),
+      differentEmail_(
+          kindButton(QStringLiteral("Use a different email"), "add-different-email", "text", this)),
       errorBox_(new QFrame(this)), errorText_(textLine("add-error", errorBox_)),
-      newCode_(inlineButton(QString(), "add-new-code", "outlined", this)) {
+      newCode_(kindButton(QString(), "add-new-code", "outlined", this)) {
     setMinimumWidth(contentWidth);
     intro_->setText(QStringLiteral(
         "Sign in with your email to get your own link for this computer's board. We email you a "
