@@ -223,6 +223,27 @@ private slots:
         QCOMPARE(settled(clock, access.request()), state); // nothing to ask for
     }
 
+    void captureDevices_data() {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("no cards") << QString() << QStringList();
+        QTest::newRow("playback only")
+            << "00-03: HDMI 0 : HDMI 0 : playback 1\n00-07: HDMI 1 : HDMI 1 : playback 1\n"
+            << QStringList();
+        QTest::newRow("a card that captures among others")
+            << "00-00: ALC3246 Analog : ALC3246 Analog : playback 1 : capture 1\n"
+               "00-03: HDMI 0 : HDMI 0 : playback 1\n"
+               "01-00: USB Audio : USB Audio : playback 1 : capture 1\n"
+            << QStringList{"ALC3246 Analog", "USB Audio"};
+        QTest::newRow("capture only, no trailing line feed")
+            << "02-00: X32 : X32 : capture 1" << QStringList{"X32"};
+    }
+    void captureDevices() {
+        QFETCH(QString, listing);
+        QFETCH(QStringList, names);
+        QCOMPARE(DeviceMicAccess::captureDevices(listing), names);
+    }
+
     void fixMic_data() {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("prompted");

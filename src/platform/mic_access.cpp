@@ -1,7 +1,7 @@
 #include "platform/mic_access.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include <QFile>
+#include <algorithm>
 
 ChannelMicAccess::ChannelMicAccess(std::shared_ptr<MethodChannel> channel)
     : channel_(std::move(channel)) {}
@@ -37,8 +37,22 @@ QCoro::Task<QString> DeviceMicAccess::request() {
 }
 
 QStringList DeviceMicAccess::systemAudioInputs() {
+    QFile list(QStringLiteral("/proc/asound/pcm"));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {}; // no sound cards at all
+    return captureDevices(QString::fromUtf8(list.readAll()));
+}
+
+// Lines such as "01-00: USB Audio : USB Audio : playback 1 : capture 1".
+QStringList DeviceMicAccess::captureDevices(const QString& pcmList) {
     QStringList names;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs())
-        names << device.description();
+    for (const QString& line : pcmList.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QStringLiteral(" : "));
+        const bool captures = std::any_of(fields.begin(), fields.end(), [](const QString& field) {
+            return field.trimmed().startsWith(QStringLiteral("capture "));
+        });
+        if (captures && fields.size() >= 2)
+            names << fields[1].trimmed();
+    }
     return names;
 }

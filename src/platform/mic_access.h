@@ -49,8 +49,11 @@ public:
     // There is nothing to ask for.
     QCoro::Task<QString> request() override;
 
-    // The audio server's capture devices.
+    // The kernel's capture devices: every audio server (PipeWire, PulseAudio, JACK) sits on them,
+    // and reading its list loads no audio library into a program that stays up all week.
     static QStringList systemAudioInputs();
+    // The names of the devices in a /proc/asound/pcm listing that can capture.
+    static QStringList captureDevices(const QString& pcmList);
 
 private:
     Inputs inputs_;
