@@ -384,14 +384,12 @@ double mark::Rung::halfLength() const {
     return QLineF(a, b).length() / 2;
 }
 
-const QPainterPath& mark::wave() {
-    static const QPainterPath path = bandAround(waveSpine(), halfWidth);
-    return path;
+QPainterPath mark::wave() {
+    return bandAround(waveSpine(), halfWidth);
 }
 
-const QPainterPath& mark::arch() {
-    static const QPainterPath path = bandAround(archSpine(), archHalfWidth);
-    return path;
+QPainterPath mark::arch() {
+    return bandAround(archSpine(), archHalfWidth);
 }
 
 QVector<mark::Rung> mark::rungs() {
@@ -432,9 +430,17 @@ TwoToneView::Tones SuiteMarkIcon::tones() const {
 }
 
 void SuiteMarkIcon::paintEvent(QPaintEvent*) {
-    const auto [wave, arch] = paintedTones();
-    QPainter painter(this);
-    paintMark(painter, rect(), wave, arch);
+    const Tones tones = paintedTones();
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.isNull() || drawnTones_ != tones || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = QPixmap(size() * ratio);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter painter(&drawn_);
+        paintMark(painter, QRectF(QPointF(), QSizeF(size())), tones.first, tones.second);
+        drawnTones_ = tones;
+    }
+    QPainter(this).drawPixmap(0, 0, drawn_);
 }
 
 QPixmap shippedPng(const QString& path) {
@@ -444,9 +450,10 @@ QPixmap shippedPng(const QString& path) {
 }
 
 QIcon suiteAppIcon() {
-    // Drawn ahead at each size.
+    // Drawn ahead at each size. The window keeps every size it was given for as long as it runs,
+    // and panels and switchers scale 128 up well enough: a 256 would cost a quarter megabyte.
     QIcon icon;
-    for (int size : {16, 32, 64, 128, 256})
+    for (int size : {16, 32, 64, 128})
         icon.addPixmap(shippedPng(QStringLiteral(":/icons/app-%1.png").arg(size)));
     return icon;
 }

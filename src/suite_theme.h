@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
 #include <QVector>
 #include <QWidget>
 #include <optional>
@@ -73,8 +74,9 @@ constexpr double height = 0.83541;    // from the tops to the bottom edge
 constexpr double halfWidth = 0.06043; // half the wave stroke's width
 constexpr double valleyS = 0.50113;   // stroke position of the bottom of the central valley
 
-const QPainterPath& wave();
-const QPainterPath& arch();
+// Both worked out afresh each call: they are large, so callers keep them only while they paint.
+QPainterPath wave();
+QPainterPath arch();
 
 // One cross-section of the wave's stroke at position s along it, from end a to end b, in
 // the splash's coordinates (the mark moved up by `top`).
@@ -118,6 +120,10 @@ public:
 protected:
     Tones tones() const override;
     void paintEvent(QPaintEvent*) override;
+
+private:
+    QPixmap drawn_; // the mark at this size, kept instead of its shapes
+    Tones drawnTones_;
 };
 
 // Paints the mark scaled to fill rect.

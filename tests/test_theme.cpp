@@ -858,14 +858,21 @@ private slots:
 
     void markIcon() {
         SuiteMarkIcon icon;
+        icon.setPalette(suitePalette(false));
         QCOMPARE(icon.size(), QSize(26, 26));
-        QVERIFY(paintedPixels(icon.grab().toImage()) > 0);
+        const QImage light = icon.grab().toImage();
+        QVERIFY(paintedPixels(light) > 0);
+        QVERIFY(shows(light, suiteColors(false).primary));
+        // The drawn mark is kept, but not across a change of theme.
+        icon.setPalette(suitePalette(true));
+        const QImage dark = icon.grab().toImage();
+        QVERIFY(shows(dark, suiteColors(true).primary));
+        QVERIFY(!shows(dark, suiteColors(false).primary));
     }
 
     void appIconComesInEverySizeItIsDrawnAt() {
         const QIcon icon = suiteAppIcon();
-        QCOMPARE(icon.availableSizes(),
-                 (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}, {256, 256}}));
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
         for (const QSize& size : icon.availableSizes()) {
             const QImage image = icon.pixmap(size).toImage();
             QCOMPARE(image.size(), size);
