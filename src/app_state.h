@@ -176,6 +176,9 @@ public:
     // Before an update installs: no more restarts, the just-updated mark stored, the poll
     // cancelled, the service asked to quit and released.
     QCoro::Task<> stopForUpdate();
+    // The install did not go ahead: nothing was updated, so the just-updated mark goes, and the
+    // service is brought back.
+    QCoro::Task<> resumeAfterRefusedUpdate();
 
     // Read-only view for the screens.
     const std::optional<TessilStatus>& status() const { return status_; }

@@ -306,6 +306,10 @@ private slots:
         QCOMPARE(updater.calls.filter("installNow").size(), 1);
         QVERIFY(!controller.installing());
         QVERIFY(!controller.updateReady());
+        // Nothing was updated: neither this run nor the next start says so, or starts hidden.
+        QVERIFY(!rig.app->justUpdated());
+        QVERIFY(!rig.prefs->values.contains("updated_at_ms"));
+        QVERIFY(!rig.prefs->values.contains(markKey));
         QCOMPARE(rig.worker->connects, 2);
         QVERIFY(!rig.app->supervisor().stopped());
         const int polls = rig.service().count("GET /status");

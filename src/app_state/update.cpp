@@ -8,3 +8,14 @@ QCoro::Task<> AppState::stopForUpdate() {
     co_await std::move(stopped);
     client_.reset();
 }
+
+QCoro::Task<> AppState::resumeAfterRefusedUpdate() {
+    justUpdatedAt_.reset();
+    try {
+        setup_.preferences->remove(QStringLiteral("updated_at_ms"));
+    } catch (...) {
+        // A mark that stays only shows the just-updated start-up once too often.
+    }
+    auto again = init();
+    co_await std::move(again);
+}

@@ -12,6 +12,14 @@ void markQuietRelaunch(Preferences& preferences, const QDateTime& time) {
     }
 }
 
+void clearQuietRelaunch(Preferences& preferences) {
+    try {
+        preferences.remove(markKey);
+    } catch (...) {
+        // A mark left behind expires by itself.
+    }
+}
+
 bool consumeQuietRelaunch(Preferences& preferences, const QDateTime& now) {
     try {
         const QDateTime at =

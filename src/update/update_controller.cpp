@@ -181,9 +181,11 @@ QCoro::Task<> UpdateController::_install(bool automatic) {
     }
     if (underWay)
         co_return; // the framework replaces and relaunches the application
+    if (automatic)
+        clearQuietRelaunch(*setup_.preferences);
     installing_ = false;
     readyVersion_.reset();
     emit changed();
-    auto again = app_.init();
+    auto again = app_.resumeAfterRefusedUpdate();
     co_await std::move(again);
 }
