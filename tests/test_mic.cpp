@@ -266,6 +266,12 @@ private slots:
             << "denied"
             << "granted" << QStringList{"status", "status"} << QStringList{told("denied")}
             << instruction << true;
+        QTest::newRow("no input device")
+            << "no_input_device" << QString() << QStringList{"status", "status"}
+            << QStringList{told("no_input_device")}
+            << "Tessil doesn't see an audio input on this computer. Connect the board's USB cable; "
+               "Tessil notices it within half a minute."
+            << false;
         QTest::newRow("no answer") << fails << fails << QStringList{"status", "status"}
                                    << QStringList() << instruction << true;
     }

@@ -60,6 +60,13 @@ QCoro::Task<> AppState::_fixMic(ReadinessReason reason) {
             }
         }
     }
+    if (state == DeviceMicAccess::noInputDevice) {
+        // Nothing to allow: a permission pane would not help.
+        say(QStringLiteral("Tessil doesn't see an audio input on this computer. Connect the "
+                           "board's USB cable; Tessil notices it within half a minute."));
+        syncMic();
+        co_return;
+    }
     const QString link = reason.fix().url().value_or(QString());
     if (!link.isEmpty()) {
         if (opensHere(link))
