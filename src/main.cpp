@@ -1,9 +1,12 @@
 #include "app_state.h"
 #include "app_state/desktop_always_on.h"
+#include "app_state/diagnostics.h"
 #include "auth/supabase_config.h"
 #include "main_app.h"
 #include "main_window.h"
+#include "net/errors.h"
 #include "platform/app_log.h"
+#include "platform/bundle_version.h"
 #include "platform/desktop_notifier.h"
 #include "platform/launch_arguments.h"
 #include "platform/mic_access.h"
@@ -17,10 +20,55 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLocale>
+#include <QTextStream>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+namespace {
+// The command line's own requests, answered before the single-instance guard and without a
+// window: a copy asked for diagnostics leaves a running one alone and hands it nothing.
+int answerCommandLine(const LaunchRequest& request, int& argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (request.action) {
+    case LaunchRequest::Action::help:
+        out << launchUsage();
+        return 0;
+    case LaunchRequest::Action::version:
+        out << "Tessil " << bundleVersion().value_or(QStringLiteral("unknown")) << '\n';
+        return 0;
+    case LaunchRequest::Action::unknownOption:
+        err << "tessil: unknown option " << request.option << "\n\n" << launchUsage();
+        return 2;
+    case LaunchRequest::Action::diagnostics: {
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // A log of its own: the running copy's file is not this copy's to write.
+        AppLog log(std::nullopt, SystemClock::instance(), AppLog::defaultSizeLimit,
+                   environment.value(QStringLiteral("HOME")));
+        try {
+            out << QCoro::waitFor(runningServiceDiagnostics(environment, log)) << '\n';
+            return 0;
+        } catch (...) {
+            err << "tessil: " << errorText(std::current_exception()) << '\n';
+            return 1;
+        }
+    }
+    case LaunchRequest::Action::open:
+        break;
+    }
+    return 0;
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const LaunchRequest request = readLaunchArguments(arguments);
+        request.action != LaunchRequest::Action::open)
+        return answerCommandLine(request, argc, argv);
+
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const bool preview = isPreviewBuild(environment);
 

@@ -1,14 +1,97 @@
+#include "platform/bundle_version.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
+namespace {
+// A user's home for whole runs of the program: its log, control file and runtime folder stay in
+// a temporary folder, and the only service it can start is the demo one.
+class Home {
+public:
+    Home() {
+        QDir(dir_.path()).mkdir("runtime");
+        QFile::setPermissions(dir_.filePath("runtime"), QFileDevice::ReadOwner |
+                                                            QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner);
+        environment.remove("TESSIL_TEST"); // these runs keep a log, in the temporary home
+        environment.insert("HOME", dir_.path());
+        environment.insert("XDG_STATE_HOME", dir_.filePath("state"));
+        environment.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+        environment.insert("XDG_RUNTIME_DIR", dir_.filePath("runtime"));
+        environment.insert("APP_SANDBOX_CONTAINER_ID", "tests"); // no real systemctl or launchctl
+        environment.insert("VQTESSIL_WORKER_CMD", DEMO_SERVICE);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QString controlFile() const { return dir_.filePath(".config/velquor-tessil/control.json"); }
+    QString logFile() const { return dir_.filePath("state/Tessil/app.log"); }
+    QString logText() const {
+        QFile log(logFile());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+    QString token() const {
+        QFile control(controlFile());
+        return control.open(QIODevice::ReadOnly)
+                   ? QJsonDocument::fromJson(control.readAll()).object()["token"].toString()
+                   : QString();
+    }
+
+    // Starts the program; the caller waits for it or stops it.
+    void start(QProcess& app, const QStringList& arguments) const {
+        app.setProcessEnvironment(environment);
+        app.start(TESSIL_APP, arguments);
+    }
+
+    struct Outcome {
+        int code = -1; // -1: it did not end by itself
+        QString out;
+        QString err;
+    };
+    // One run of the program to its end.
+    Outcome run(const QStringList& arguments) const {
+        QProcess app;
+        start(app, arguments);
+        const bool ended = app.waitForFinished(30000) && app.exitStatus() == QProcess::NormalExit;
+        if (!ended) {
+            app.kill();
+            app.waitForFinished();
+        }
+        return {ended ? app.exitCode() : -1, QString::fromUtf8(app.readAllStandardOutput()),
+                QString::fromUtf8(app.readAllStandardError())};
+    }
+
+    // Starts the program out of sight and waits until its service has announced itself.
+    bool startApp(QProcess& app) const {
+        start(app, {"--background"});
+        // The service's own lines reach the log once Tessil has read its announcement.
+        return app.waitForStarted() &&
+               QTest::qWaitFor(
+                   [this] { return logText().contains("[worker] wrote the control file"); }, 30000);
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+
+private:
+    QTemporaryDir dir_;
+};
+
+bool matchesWhole(const QString& text, const QString& pattern) {
+    return QRegularExpression("\\A(?:" + pattern + ")\\z",
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(text)
+        .hasMatch();
+}
+} // namespace
+
 // The whole program against the demo service: it starts the service, keeps a redacted log,
-// and leaves nothing running when it is told to stop.
+// leaves nothing running when it is told to stop, and answers its command-line options.
 class TestAppProcess : public QObject {
     Q_OBJECT
 private slots:
@@ -21,44 +104,107 @@ private slots:
 
     void terminationSignalQuitsEverything() {
         QFETCH(int, signal);
-        QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("TESSIL_TEST"); // this run keeps a log, in the temporary home
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_STATE_HOME", home.filePath("state"));
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("APP_SANDBOX_CONTAINER_ID", "tests"); // no real systemctl or launchctl
-        environment.insert("VQTESSIL_WORKER_CMD", DEMO_SERVICE);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        Home home;
         QProcess app;
-        app.setProcessEnvironment(environment);
-        app.start(TESSIL_APP, {"--background"});
-        QVERIFY(app.waitForStarted());
-
-        QFile control(home.filePath(".config/velquor-tessil/control.json"));
-        QTRY_VERIFY_WITH_TIMEOUT(control.exists(), 20000);
-        QVERIFY(control.open(QIODevice::ReadOnly));
-        const QString token =
-            QJsonDocument::fromJson(control.readAll()).object()["token"].toString();
+        QVERIFY(home.startApp(app));
+        const QString token = home.token();
         QVERIFY(!token.isEmpty());
-
-        QFile log(home.filePath("state/Tessil/app.log"));
-        auto logText = [&log] {
-            log.close();
-            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-        };
-        // The service's own lines reach the log once Tessil has read its announcement.
-        QTRY_VERIFY_WITH_TIMEOUT(logText().contains("[worker] wrote the control file"), 10000);
         ::kill(pid_t(app.processId()), signal);
         QVERIFY(app.waitForFinished(15000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!control.exists(), 5000); // the service ended cleanly too
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(home.controlFile()), 5000); // it ended cleanly too
 
-        const QString lines = logText();
+        const QString lines = home.logText();
         QVERIFY(lines.contains("spawning worker: " DEMO_SERVICE));
         QVERIFY(lines.contains("(stopped by the app)"));
         QVERIFY(!lines.contains(token));
+    }
+
+    void commandLineOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out"); // patterns of the whole output
+        QTest::addColumn<QString>("err");
+        const QString version =
+            "Tessil " + QRegularExpression::escape(bundleVersion().value_or("?")) + "\n";
+        const QString usage = "Usage: tessil[^\n]*\n"
+                              "  --background +\\S[^\n]*\n"
+                              "  --version +\\S[^\n]*\n"
+                              "  --help +\\S[^\n]*\n"
+                              "  --diagnostics +\\S[^\n]*\n";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << version << "";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << usage << "";
+        QTest::newRow("help wins over version")
+            << QStringList{"--version", "--help"} << 0 << usage << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                        << "tessil: unknown option --bogus\n\n" + usage;
+        QTest::newRow("unknown option wins") << QStringList{"--help", "--versions"} << 2 << ""
+                                             << "tessil: unknown option --versions\n\n" + usage;
+        QTest::newRow("Qt's own options are Qt's")
+            << QStringList{"-platform", "offscreen", "--platform=offscreen", "--reverse",
+                           "--version"}
+            << 0 << version << "";
+    }
+
+    void commandLineOptions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        Home home;
+        const Home::Outcome outcome = home.run(arguments);
+        QCOMPARE(outcome.code, code);
+        QVERIFY2(matchesWhole(outcome.out, out), qPrintable(outcome.out));
+        QVERIFY2(matchesWhole(outcome.err, err), qPrintable(outcome.err));
+        QVERIFY(!QFile::exists(home.logFile())); // nothing was started, nothing logged
+    }
+
+    void diagnosticsWithoutAService() {
+        Home home;
+        const Home::Outcome outcome = home.run({"--diagnostics"});
+        QCOMPARE(outcome.code, 0);
+        const QStringList lines = outcome.out.split('\n');
+        QCOMPARE(lines.first(), QString("Tessil diagnostics"));
+        QCOMPARE(lines.at(2), QString("The Tessil service did not answer for diagnostics (not "
+                                      "connected). Below is what the app itself knows."));
+        QVERIFY(lines.contains("Audio inputs seen: unknown"));
+        QVERIFY(lines.contains("--- Tessil service log (last 0 lines) ---"));
+        // Finding no service, it started none and wrote no log of the running copy's.
+        QVERIFY(!QFile::exists(home.controlFile()));
+        QVERIFY(!QFile::exists(home.logFile()));
+    }
+
+    // A second launch asked for diagnostics reports on the running copy's service and leaves
+    // that copy alone: no hand-over, nothing in its log, its service still up.
+    void diagnosticsOfTheRunningCopysService() {
+        Home home;
+        QProcess app;
+        QVERIFY(home.startApp(app));
+        const QString token = home.token();
+        QVERIFY(!token.isEmpty());
+        const qsizetype logged = home.logText().size();
+
+        const Home::Outcome outcome = home.run({"--diagnostics"});
+        QCOMPARE(outcome.code, 0);
+        QVERIFY2(outcome.out.contains("\nApp version: 0.9.0-demo\n"), qPrintable(outcome.out));
+        QVERIFY(outcome.out.contains("\nattached to running worker at http://127.0.0.1:"));
+        QVERIFY(QRegularExpression("\n--- Tessil service log \\(last [1-9]\\d* lines\\) ---\n")
+                    .match(outcome.out)
+                    .hasMatch());
+        QVERIFY(outcome.out.contains("\nwrote the control file ~/.config/velquor-tessil/"));
+        QVERIFY(!outcome.out.contains("did not answer"));
+        QVERIFY(!outcome.out.contains(token));
+        QVERIFY(!outcome.err.contains(token));
+
+        QCOMPARE(app.state(), QProcess::Running);
+        QVERIFY(QFile::exists(home.controlFile()));
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(15000));
+        // By the time it has quit, it would have logged a hand-over that came before.
+        const QString since = home.logText().mid(logged);
+        QVERIFY(since.contains("worker exited"));
+        QVERIFY(!since.contains("a later launch"));
     }
 };
 

@@ -241,13 +241,17 @@ std::shared_ptr<WorkerClient> WorkerProcess::_use(QString url, QString token) {
 }
 
 QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::connect() {
+    if (auto attached = co_await attach())
+        co_return attached;
+    co_return co_await _spawn();
+}
+
+QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::attach() {
     if (environment_.contains("VQTESSIL_CONTROL_URL") &&
         environment_.contains("VQTESSIL_CONTROL_TOKEN"))
         co_return _use(environment_.value("VQTESSIL_CONTROL_URL"),
                        environment_.value("VQTESSIL_CONTROL_TOKEN"));
-    if (auto attached = co_await _attachExisting())
-        co_return attached;
-    co_return co_await _spawn();
+    co_return co_await _attachExisting();
 }
 
 QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::_attachExisting() {

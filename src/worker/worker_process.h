@@ -97,6 +97,9 @@ public:
     ~WorkerProcess() override;
 
     QCoro::Task<std::shared_ptr<WorkerClient>> connect() override;
+    // A copy that already runs: the environment's, else the control file's once it answers;
+    // none when neither is there. Starts nothing.
+    QCoro::Task<std::shared_ptr<WorkerClient>> attach();
     QCoro::Task<> dispose(std::shared_ptr<WorkerClient> client = nullptr) override;
     QStringList stderrTail() const override { return stderrTail_; }
 

@@ -144,6 +144,7 @@ private slots:
     void atTheConnectionCapTheLongestIdleMakesRoom();
     void connectLinksAreFreshAccountWebsiteLinks();
     void audioInputsListReadAndSave();
+    void diagnosticsDescribeTheService();
 };
 
 void TestDemoService::checksTheTokenOnEveryRequest_data() {
@@ -568,6 +569,37 @@ void TestDemoService::audioInputsListReadAndSave() {
     QCOMPARE(saved.value("saved").toObject().value("device"), QJsonValue("USB Audio CODEC"));
     QCOMPARE(saved.value("channel_map").toObject(), map);
     QCOMPARE(run.call("POST", "/audio/device", {{"device", "Nowhere"}}).status, 400);
+}
+
+// The service's own account of itself, with what the app told it about its host, and never the
+// token it is reached with.
+void TestDemoService::diagnosticsDescribeTheService() {
+    QTemporaryDir home;
+    ServiceRun run(home.path());
+    run.start({});
+    run.readAnnouncement();
+    run.post("/host", {{"mic_permission", "denied"},
+                       {"worker_restarts", 2},
+                       {"last_worker_error", "exited with 1"}});
+    const Reply reply = run.call("GET", "/diagnostics");
+    QCOMPARE(reply.status, 200);
+    const QJsonObject diagnostics = reply.json();
+    QCOMPARE(diagnostics.value("version"), run.get("/status").value("version"));
+    QVERIFY(!diagnostics.value("macos").toString().isEmpty());
+    QVERIFY(!diagnostics.value("chip").toString().isEmpty());
+    QCOMPARE(diagnostics["permissions"]["microphone"].toString(), QString("denied"));
+    QVERIFY(diagnostics["permissions"]["local_network"].isString());
+    const QJsonArray devices = diagnostics.value("audio_devices").toArray();
+    QVERIFY(!devices.isEmpty());
+    for (const QJsonValue& device : devices)
+        QVERIFY(device["name"].isString() && device["channels"].toInt() > 0);
+    QCOMPARE(diagnostics.value("worker_restarts"), QJsonValue(2));
+    QCOMPARE(diagnostics.value("last_worker_error"), QJsonValue("exited with 1"));
+    const QJsonArray tail = diagnostics.value("log_tail").toArray();
+    QVERIFY(std::any_of(tail.begin(), tail.end(), [](const QJsonValue& line) {
+        return line.toString().startsWith("wrote the control file");
+    }));
+    QVERIFY(!reply.body.contains(run.token));
 }
 
 QTEST_GUILESS_MAIN(TestDemoService)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "worker/models.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AppLog;
+class AppState;
+class WorkerClient;
+
+// What a report is made of besides the app log: the service's client (none without a
+// connection) and what the app itself knows.
+struct DiagnosticsSources {
+    std::shared_ptr<WorkerClient> client;
+    Clock* clock = &SystemClock::instance();
+    std::optional<QString> micStatus;
+    int workerRestarts = 0;
+    QStringList serviceErrorTail;
+    std::optional<TessilStatus> status;
+};
+
+inline constexpr milliseconds diagnosticsLimit{10'000};
+
+// Asks the service for its diagnostics and lays out the report with `log`'s tail, redacted as a
+// whole by `log`, which must outlive the task. A service that fails or does not answer only
+// changes the report; a document that cannot be laid out raises MalformedDiagnostics.
+QCoro::Task<QString> gatherDiagnostics(DiagnosticsSources sources, const AppLog& log);
+
+// The report for the operator to copy, from the app log and what the state knows.
+QCoro::Task<QString> collectDiagnostics(AppState& state);
+
+// The report for the copy of the service already running, found through the environment or the
+// control file; none is started. `log` hides the token learnt and gives the app log section.
+QCoro::Task<QString> runningServiceDiagnostics(QProcessEnvironment environment, AppLog& log);
