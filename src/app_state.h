@@ -129,13 +129,29 @@ public:
     // Failures only go to the log.
     QCoro::Task<> keepReady(std::optional<QJsonObject> schedule = std::nullopt, bool wake = false);
     QCoro::Task<> setOpenByItself(bool value);
-    // A stand-in until the terms screen brings its own.
+    // -- terms --
+    // POST /terms/accept with the last status's terms version; no message when it works.
+    Reply acceptTerms();
+    // Puts the new terms off for this run: the main screen shows, with its reminder.
+    void deferTerms();
+    // Takes the new terms up again: the terms screen shows while they are not accepted.
     void reviewTerms();
     // -- schedule operations --
     // The schedule document from the service, or none when that failed (reported).
     QCoro::Task<std::optional<QJsonObject>> getSchedule();
     // Saves a schedule document; yields the schedule as the service stored it, or none.
     QCoro::Task<std::optional<QJsonObject>> saveSchedule(QJsonObject document);
+    // -- settings --
+    // The service's settings document (GET /settings), no message.
+    Reply calvioSettings();
+    // Saves the reference-mic settings shared with Calvio and says whether the calibration
+    // curve was read; yields the service's answer.
+    Reply saveCalvioSettings(QString calFilePath, int refMicChannel, QString refMicModel);
+    // Both outside the action wrapper: no busy and no refresh; a failure is said.
+    Reply pairingStatus();
+    Reply pairingRefresh();
+    // An empty name clears the operator.
+    Reply saveOperator(QString text);
     // -- sign-in and cloud account operations --
     bool signedIn() const;
     std::optional<QString> authEmail() const;
@@ -163,6 +179,21 @@ public:
     QCoro::Task<std::optional<AiConnection>> mint(QString name, bool apply);
     // Whether the service revoked it.
     QCoro::Task<std::optional<bool>> revoke(QString id);
+
+    // -- account --
+    // Whether the person signed in has a seat at the campus of this computer: with no campus
+    // slug known, any seat at all; otherwise an active seat at that campus.
+    bool memberOfCurrentCampus() const;
+    // Makes the person signed in the owner of this ownerless campus with a one-time code of the
+    // service, then loads the memberships again; none without a session or when it failed (said).
+    QCoro::Task<std::optional<class Membership>> claimCampus();
+    // Takes the owner's address from the people list; a failed list leaves the one known.
+    QCoro::Task<> loadOwnerEmail();
+    // None on any failure.
+    QCoro::Task<std::optional<SeatUsers>> users();
+    // Empty on any failure.
+    QCoro::Task<QList<ChurchComputer>> computers();
+    QCoro::Task<> setController(QString userId);
 
     // -- first run --
     // The service's discovery answer; on any failure {"consoles": [], "hints", "error"}. No

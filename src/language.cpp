@@ -77,6 +77,14 @@ QString tapWord() {
 #endif
 }
 
+QString systemWord() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("macOS");
+#else
+    return QStringLiteral("your desktop");
+#endif
+}
+
 QString capitalized(const QString& text) {
     return text.isEmpty() ? text : text.front().toUpper() + text.mid(1);
 }
@@ -148,6 +156,22 @@ QString agoText(const QDateTime& time, const QDateTime& now) {
     const qint64 hours = minutes / 60;
     if (hours > 23)
         return dateTimeText(time);
+    return QStringLiteral("%1 h ago").arg(hours);
+}
+
+QString lastSeenLabel(const std::optional<QString>& text, const QDateTime& now) {
+    const std::optional<QDateTime> time = text ? serviceTime(*text) : std::nullopt;
+    if (!time)
+        return QStringLiteral("not yet");
+    // Whole minutes toward zero; a time in the future is just now.
+    const qint64 minutes = time->msecsTo(now) / 60'000;
+    if (minutes < 2)
+        return QStringLiteral("just now");
+    if (minutes < 60)
+        return QStringLiteral("%1 min ago").arg(minutes);
+    const qint64 hours = minutes / 60;
+    if (hours > 47)
+        return QStringLiteral("%1 days ago").arg(hours / 24);
     return QStringLiteral("%1 h ago").arg(hours);
 }
 

@@ -27,6 +27,8 @@ HumanMessage humanizeError(std::exception_ptr error, const QString& failed);
 // macOS, "computer" and "click" elsewhere. Every operator text takes them from here.
 QString computerWord();
 QString tapWord();
+// Where the system-wide look is set: "macOS" there, "your desktop" elsewhere.
+QString systemWord();
 // The text with its first letter in upper case ("Tap", "This Mac").
 QString capitalized(const QString& text);
 
@@ -46,6 +48,9 @@ QString clockText(const QDateTime& time);
 QString dateTimeText(const QDateTime& time);
 // "just now", "5 min ago", "3 h ago", or the date and clock.
 QString agoText(const QDateTime& time, const QDateTime& now);
+// How long ago a service's time text was: "just now", "5 min ago", "3 h ago", "2 days ago", or
+// "not yet" for a text that is absent or not a time.
+QString lastSeenLabel(const std::optional<QString>& text, const QDateTime& now);
 // The clock today, weekday and clock this week, otherwise the date and clock.
 QString sinceText(const QDateTime& time, const QDateTime& now);
 // "connected Mar 5, 3:07 PM · last used 5 min ago", or "not connected yet".

@@ -4,12 +4,11 @@
 #include "main_screens.h"
 #include "screens/first_run_screen.h"
 #include "screens/main_screen.h"
+#include "screens/terms_update_screen.h"
 #include "suite_theme.h"
 #include "views/fade.h"
 
 #include <QApplication>
-
-#include <QLabel>
 #include <QPointer>
 #include <QStackedLayout>
 
@@ -88,11 +87,7 @@ QWidget* TessilApp::_screenFor(Route route) {
     case Route::terms:
         break;
     }
-    // A placeholder until its screen arrives: it says which screen the routing chose.
-    auto* placeholder = new QLabel(QStringLiteral("Terms update"));
-    placeholder->setObjectName(QStringLiteral("terms-screen"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    return placeholder;
+    return new TermsUpdateScreen(state_);
 }
 
 // The new theme applies at once; a picture of the old one on top fades out over 200 ms.

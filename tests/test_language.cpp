@@ -237,6 +237,34 @@ private slots:
         QCOMPARE(::connectionWhenLine(ConnectionIdentity(connection), now), expected);
     }
 
+    void lastSeenLabel_data() {
+        QTest::addColumn<QString>("text"); // null: absent
+        QTest::addColumn<QString>("expected");
+        // Now is 2024-03-05 22:00 UTC.
+        QTest::newRow("119 s") << QString("2024-03-05T21:58:01Z") << "just now";
+        QTest::newRow("2 min") << QString("2024-03-05T21:58:00Z") << "2 min ago";
+        QTest::newRow("59 min 59 s") << QString("2024-03-05T21:00:01Z") << "59 min ago";
+        QTest::newRow("60 min") << QString("2024-03-05T21:00:00Z") << "1 h ago";
+        QTest::newRow("47 h 59 min") << QString("2024-03-03T22:01:00Z") << "47 h ago";
+        QTest::newRow("48 h") << QString("2024-03-03T22:00:00Z") << "2 days ago";
+        QTest::newRow("71 h 59 min") << QString("2024-03-02T22:01:00Z") << "2 days ago";
+        QTest::newRow("in the future") << QString("2024-03-06T09:00:00Z") << "just now";
+        QTest::newRow("another zone") << QString("2024-03-05T23:50:00+02:00") << "10 min ago";
+        QTest::newRow("space and microseconds")
+            << QString("2024-03-05 21:29:59.999999+00:00") << "30 min ago";
+        QTest::newRow("not a time") << QString("yesterday") << "not yet";
+        QTest::newRow("empty") << QString("") << "not yet";
+        QTest::newRow("absent") << QString() << "not yet";
+    }
+
+    void lastSeenLabel() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(22, 0), Qt::UTC).toLocalTime();
+        QCOMPARE(::lastSeenLabel(text.isNull() ? std::nullopt : std::optional(text), now),
+                 expected);
+    }
+
     void connectionWords() {
         QCOMPARE(waitingFor("Claude Code"), QString("Waiting for Claude Code to connect"));
         QCOMPARE(canChange(true), QString("Reads, and changes in Control Mode"));

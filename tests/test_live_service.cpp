@@ -1,5 +1,6 @@
 #include "app_state.h"
 #include "screens/main_screen.h"
+#include "screens/terms_update_screen.h"
 #include "support/fake_worker.h"
 #include "support/find.h"
 #include "support/qr_read.h"
@@ -9,6 +10,7 @@
 #include "views/qr_code.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QJsonArray>
@@ -173,6 +175,20 @@ private slots:
         const QJsonObject first = schedule->value("blocks").toArray().first().toObject();
         QCOMPARE(first.value("start").toString(), QString("09:30"));
         QCOMPARE(schedule->value("pre_roll_min").toInt(), 45);
+    }
+
+    // A church set up on older terms meets newer ones, and accepts them on the terms screen.
+    void newerTermsAcceptedOnTheTermsScreen() {
+        QTemporaryDir home;
+        { Live setUp(home.path(), " --set-up"); }
+        Live live(home.path(), " --terms-bump");
+        QVERIFY(!live.app->status()->termsCurrent());
+        TermsUpdateScreen screen(*live.app);
+        QVERIFY(control<QLabel>(&screen, "terms-text")->text().contains("(version 4)"));
+        control<QCheckBox>(&screen, "terms-accept")->click();
+        control<QPushButton>(&screen, "terms-update-accept")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(live.app->status()->termsCurrent(), 5000);
+        QVERIFY(!live.app->message());
     }
 
     // The service's inputs with a fresh reading, then a chosen input and an edited channel map

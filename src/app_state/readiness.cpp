@@ -181,8 +181,3 @@ bool AppState::_openLink(const QString& link) {
     log_(QStringLiteral("open settings: %1").arg(failure));
     return false;
 }
-
-void AppState::reviewTerms() {
-    termsDeferred_ = false;
-    notify();
-}

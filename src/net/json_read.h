@@ -23,6 +23,12 @@ inline QString jsonText(const QJsonObject& obj, const QString& key, const QStrin
     return value.isString() ? value.toString() : def;
 }
 
+// The member when it is a JSON string; none otherwise.
+inline std::optional<QString> stringMember(const QJsonObject& obj, const QString& key) {
+    const QJsonValue value = obj.value(key);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
 // Any scalar member in its ordinary text form: 5 as "5", 2.5 as "2.5", true as "true".
 inline QString asText(const QJsonObject& obj, const QString& key, const QString& def = {}) {
     const QJsonValue value = obj.value(key);

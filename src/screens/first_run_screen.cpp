@@ -9,6 +9,7 @@
 #include "views/connector_handoff.h"
 #include "views/fade.h"
 #include "views/schedule_editor.h"
+#include "views/terms_box.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -162,27 +162,7 @@ private:
 FirstRunScreen::FirstRunScreen(AppState& state, bool animated, QWidget* parent)
     : QWidget(parent), state_(state), animated_(animated) {
     setObjectName("first-run");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("first-run-scroll");
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls; they scroll into view
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    // The card keeps to a centred column of at most 640 points; the sides take what is left.
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(24, 24, 24, 24);
-    centre->addStretch(1);
-    card_ = new QFrame(content);
-    card_->setObjectName("first-run-card");
-    card_->setProperty("card", true);
-    card_->setMaximumWidth(640);
-    card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    centre->addWidget(card_, 1000, Qt::AlignTop);
-    centre->addStretch(1);
-    scroll->setWidget(content);
+    card_ = centredCard(this, "first-run-scroll", "first-run-card", 640);
 
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(24, 24, 24, 24);
@@ -218,41 +198,13 @@ QWidget* FirstRunScreen::_termsPage() {
     auto* page = new QWidget;
     page->setObjectName("terms-page");
     QVBoxLayout* column = pageColumn(page);
-    auto* box = new QFrame(page);
-    box->setObjectName("terms-box");
-    box->setProperty("panel", "quiet");
-    box->setMaximumHeight(240);
-    auto* boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(12, 12, 12, 12);
-    auto* scroll = new QScrollArea(box);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setObjectName("terms-scroll");
-    scroll->setAccessibleName(QStringLiteral("Beta terms")); // arrow keys scroll the terms
-    terms_ = new QLabel;
-    terms_->setObjectName("terms-text");
-    terms_->setTextFormat(Qt::PlainText);
-    terms_->setWordWrap(true);
-    terms_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    terms_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    scroll->setWidget(terms_);
-    terms_->setAutoFillBackground(false); // the box's colour shows through
-    boxColumn->addWidget(scroll);
-    column->addWidget(box);
-
-    termsLink_ = kindButton(QStringLiteral("Read the full terms"), "terms-link", "text", page);
-    connect(termsLink_, &QPushButton::clicked, this, [this] {
-        if (state_.urlOpener)
-            state_.urlOpener(_termsUrl());
-    });
-    column->addWidget(termsLink_, 0, Qt::AlignLeft);
-    column->addSpacing(12);
-    QCheckBox* accept = checkBox(QStringLiteral("I accept the beta terms"), "terms-accept", page);
-    connect(accept, &QCheckBox::toggled, this, [this](bool on) {
+    terms_ = new TermsBox(
+        240, [this](const QUrl& url) { return state_.urlOpener && state_.urlOpener(url); }, page);
+    connect(terms_, &TermsBox::acceptedChanged, this, [this](bool on) {
         m_.termsAccepted = on;
         _present();
     });
-    column->addWidget(accept);
+    column->addWidget(terms_);
     column->addSpacing(8);
     termsNext_ = kindButton(QStringLiteral("Accept and continue"), "terms-next", "filled", page);
     connect(termsNext_, &QPushButton::clicked, this, [this] { _showPage(1); });
@@ -529,17 +481,8 @@ void FirstRunScreen::_present() {
 
 void FirstRunScreen::_presentTerms() {
     const QString terms = state_.status() ? state_.status()->terms() : QString();
-    setTextIfChanged(terms_, terms.isEmpty() ? QStringLiteral("Loading terms…") : terms);
-    setShown(termsLink_, !_termsUrl().isEmpty());
+    terms_->present(terms, state_.status() ? state_.status()->termsUrl() : QString());
     termsNext_->setEnabled(m_.termsAccepted && !terms.isEmpty());
-}
-
-// The status's terms address, when it is a web page: the browser opens nothing else from it.
-QUrl FirstRunScreen::_termsUrl() const {
-    const QUrl url(state_.status() ? state_.status()->termsUrl() : QString());
-    const bool web =
-        url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
-    return web && !url.host().isEmpty() ? url : QUrl();
 }
 
 void FirstRunScreen::_presentCampus() {

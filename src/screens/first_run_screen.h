@@ -2,7 +2,6 @@
 
 #include "screens/first_run_model.h"
 
-#include <QUrl>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class ScheduleEditor;
+class TermsBox;
 
 // The setup wizard of a new computer: the terms, the church and its schedule, the console,
 // then the first connector link. Four pages in one card, one shown at a time; what is typed
@@ -43,7 +43,6 @@ private:
     void _presentConsole();
     void _presentRows();
     void _presentDone();
-    QUrl _termsUrl() const;
 
     void enterConsoleStep();
     QCoro::Task<> scan();
@@ -68,8 +67,7 @@ private:
     QLabel* description_;
     QList<QWidget*> pages_;
     // terms page
-    QLabel* terms_;
-    QPushButton* termsLink_;
+    TermsBox* terms_;
     QPushButton* termsNext_;
     // campus page
     QLineEdit* campus_;

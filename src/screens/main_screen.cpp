@@ -3,12 +3,18 @@
 #include "app_state.h"
 #include "language.h"
 #include "net/json_read.h"
+#include "screens/account_card.h"
+#include "screens/audio_input_card.h"
+#include "screens/computers_card.h"
 #include "screens/connections_card.h"
 #include "screens/howto_card.h"
 #include "screens/mode_card.h"
 #include "screens/rating_row.h"
 #include "screens/schedule_card.h"
+#include "screens/settings_section.h"
 #include "screens/status_card.h"
+#include "screens/terms_needed_card.h"
+#include "screens/users_card.h"
 #include "suite_theme.h"
 #include "views/add_ai_dialog.h"
 #include "views/audio_input_picker.h"
@@ -38,18 +44,6 @@
 
 namespace {
 constexpr int gap = 14;
-
-// A text field under its caption, which names it for a screen reader.
-QLineEdit* labelledField(QVBoxLayout* column, const QString& caption, const QString& text,
-                         const QString& objectName) {
-    auto* label = new QLabel(caption);
-    column->addWidget(label);
-    auto* field = new QLineEdit(text);
-    field->setObjectName(objectName);
-    label->setBuddy(field);
-    column->addWidget(field);
-    return field;
-}
 
 QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -135,7 +129,9 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     banner_ = new MessageBanner(scroll);
 
     auto add = [column](QWidget* widget) { column->addWidget(widget); };
-    add(_place("terms-place"));
+    termsPlace_ = _place("terms-place");
+    termsPlace_->layout()->addWidget(new TermsNeededCard([this] { state_.reviewTerms(); }));
+    add(termsPlace_);
     readinessPlace_ = _place("readiness-place");
     static_cast<QVBoxLayout*>(readinessPlace_->layout())->setSpacing(gap);
     add(readinessPlace_);
@@ -225,7 +221,12 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     howToCard_ = new HowToCard(
         [this](const QUrl& url) { return state_.urlOpener && state_.urlOpener(url); }, page);
     add(howToCard_);
-    add(_place("settings-place"));
+    QWidget* settingsPlace = _place("settings-place");
+    settings_ = new SettingsSection(state_, [this] { _addYourAi(); });
+    _composeAccountCards();
+    settingsPlace->layout()->addWidget(settings_);
+    settingsPlace->show();
+    add(settingsPlace);
     column->addStretch(1);
 
     // Tab and Enter reach the screen before the control that has the focus.
@@ -233,6 +234,32 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     connect(&state_, &AppState::changed, this, &MainScreen::_rebuild);
     _rebuild();
     QTimer::singleShot(0, this, [this] { _load(); });
+}
+
+void MainScreen::_composeAccountCards() {
+    const auto open = [this](const QString& link) { _openLink(link); };
+    settings_->setCard(SettingsSection::Slot::account, [this] {
+        return new AccountCard(
+            state_, [this] { _addYourAi(); }, [this] { _load(); });
+    });
+    settings_->setCard(SettingsSection::Slot::people, [this, open] {
+        return new UsersCard(
+            state_.clock(), [this] { return state_.users(); },
+            [this](QString id) { return state_.setController(std::move(id)); }, open,
+            state_.accountOrigin());
+    });
+    settings_->setCard(SettingsSection::Slot::computers, [this, open] {
+        computers_ = new ComputersCard(
+            state_.clock(), [this] { return state_.computers(); },
+            state_.status() ? state_.status()->room() : RoomInfo(), open, state_.accountOrigin());
+        return computers_.data();
+    });
+}
+
+// An account-website link; a failure to open it is ignored.
+void MainScreen::_openLink(const QString& link) {
+    if (state_.urlOpener)
+        state_.urlOpener(QUrl(state_.accountLink(link)));
 }
 
 // Where the cards of other areas go; empty and hidden until they arrive.
@@ -298,6 +325,9 @@ void MainScreen::_rebuild() {
         return; // nothing else shows before the first status
     }
 
+    setShown(termsPlace_, !status->termsCurrent());
+    if (computers_)
+        computers_->setRoom(status->room());
     _presentReadiness(*status);
     const bool demo = status->isDemoBoard();
     setShown(demoNote_, demo && !status->needsSetup());
@@ -530,13 +560,7 @@ bool MainScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QCoro::Task<> MainScreen::showAudioInputDialog() {
-    QPointer<AppState> state(&state_);
-    auto* picker = new AudioInputPicker(state_.client(), [state]() -> QCoro::Task<> {
-        if (state) {
-            auto rechecked = state->recheckReadiness();
-            co_await std::move(rechecked);
-        }
-    });
+    AudioInputPicker* picker = makeAudioInputPicker(state_);
     const auto [dialog, buttons] =
         dialogFrame(this, "audio-input-dialog", QStringLiteral("Audio input"), picker, 560, true);
     addDialogButton(buttons, {QStringLiteral("Close"), "audio-input-close"},
@@ -547,6 +571,8 @@ QCoro::Task<> MainScreen::showAudioInputDialog() {
 
 QCoro::Task<> MainScreen::_load() {
     QPointer<MainScreen> self(this);
+    if (!state_.ownerEmail())
+        state_.loadOwnerEmail(); // not waited for: the warnings line follows when it comes
     auto listed = state_.connections();
     std::optional<QList<AiConnection>> connections = co_await std::move(listed);
     if (!self)
@@ -555,6 +581,18 @@ QCoro::Task<> MainScreen::_load() {
     std::optional<ConnectorInfo> connector = co_await std::move(described);
     if (!self)
         co_return;
+    // Developer mode is read once, for both developer cards.
+    std::optional<QJsonObject> calvio, pairing;
+    if (state_.devMode()) {
+        auto settings = state_.calvioSettings();
+        calvio = co_await std::move(settings);
+        if (!self)
+            co_return;
+        auto paired = state_.pairingStatus();
+        pairing = co_await std::move(paired);
+        if (!self)
+            co_return;
+    }
     auto fetched = state_.getSchedule();
     std::optional<QJsonObject> schedule = co_await std::move(fetched);
     if (!self)
@@ -565,6 +603,7 @@ QCoro::Task<> MainScreen::_load() {
     if (connector)
         connector_ = std::move(connector);
     scheduleCard_->setLoaded(std::move(schedule));
+    settings_->applyLoad(calvio, pairing);
     _rebuild();
 }
 
@@ -726,4 +765,6 @@ QCoro::Task<> MainScreen::_changeWarnings(TessilStatus status) {
         co_return;
     auto saved = state_.setAlertEmail(typed);
     co_await std::move(saved);
+    if (self)
+        settings_->setWarningsText(typed.trimmed());
 }

@@ -5,10 +5,12 @@
 #include "worker/models.h"
 #include "worker/records.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class AppState;
+class ComputersCard;
 class ConnectionsCard;
 class HowToCard;
 class MessageBanner;
@@ -23,6 +25,7 @@ class ReadinessListening;
 class ReadinessNotices;
 class RatingRow;
 class ScheduleCard;
+class SettingsSection;
 class StatusCard;
 class TitleChip;
 
@@ -70,6 +73,7 @@ private:
     TitleChip* devChip_;
     QStackedWidget* body_;
     QScrollArea* scroll_;
+    QWidget* termsPlace_;
     QWidget* readinessPlace_;
     ReadinessChecking* readinessChecking_ = nullptr;
     ReadinessBanner* readinessBanner_ = nullptr;
@@ -91,6 +95,10 @@ private:
     QString rememberedEmail_; // the address the add-your-AI flow starts with
     ScheduleCard* scheduleCard_;
     HowToCard* howToCard_;
+    SettingsSection* settings_;
+    QPointer<ComputersCard> computers_; // made when the settings first show it
+    void _composeAccountCards();
+    void _openLink(const QString& link);
     Timer tick_;                           // the countdown's second, while in Control Mode
     std::optional<QDateTime> tickingFrom_; // the status it counts on from
 };

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,6 +42,17 @@ QLabel* smallText(const QString& text, const QString& objectName, QWidget* paren
     label->setProperty("role", "small");
     label->setWordWrap(true);
     return label;
+}
+
+QLineEdit* labelledField(QVBoxLayout* column, const QString& caption, const QString& text,
+                         const QString& objectName) {
+    auto* label = new QLabel(caption);
+    column->addWidget(label);
+    auto* field = new QLineEdit(text);
+    field->setObjectName(objectName);
+    label->setBuddy(field);
+    column->addWidget(field);
+    return field;
 }
 
 QPushButton* kindButton(const QString& text, const QString& objectName, const char* kind,
@@ -112,6 +124,30 @@ void ReadableColumn::resizeEvent(QResizeEvent* event) {
         if (now.left() != side || now.right() != side)
             layout->setContentsMargins(side, now.top(), side, now.bottom());
     }
+}
+
+QFrame* centredCard(QWidget* screen, const QString& scrollId, const QString& cardId, int maxWidth) {
+    auto* outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(screen);
+    scroll->setObjectName(scrollId);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls; they scroll into view
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    auto* centre = new QHBoxLayout(content);
+    centre->setContentsMargins(24, 24, 24, 24);
+    centre->addStretch(1);
+    auto* card = new QFrame(content);
+    card->setObjectName(cardId);
+    card->setProperty("card", true);
+    card->setMaximumWidth(maxWidth);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    centre->addWidget(card, 1000, Qt::AlignTop);
+    centre->addStretch(1);
+    scroll->setWidget(content);
+    return card;
 }
 
 TitleChip::TitleChip(const QString& text, QWidget* parent) : QLabel(text, parent) {

@@ -9,7 +9,9 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // The status dot's colours: green when on, red when off.
 namespace tone {
@@ -34,6 +36,9 @@ bool pressAsEnter(QWidget* control);
 void pressOnEnter(QWidget* control);
 // A word-wrapped line in the small type.
 QLabel* smallText(const QString& text, const QString& objectName, QWidget* parent);
+// A text field under its caption, which names it for a screen reader; both added to `column`.
+QLineEdit* labelledField(QVBoxLayout* column, const QString& caption, const QString& text,
+                         const QString& objectName);
 // A button of one of the theme's kinds ("tonal", "outlined", "text"), pressed by Enter too.
 QPushButton* kindButton(const QString& text, const QString& objectName, const char* kind,
                         QWidget* parent);
@@ -59,6 +64,10 @@ protected:
 private:
     int side_;
 };
+
+// A full-window screen's one card, in a column of at most `maxWidth` points centred at the top,
+// 24 points from the window's edges; the whole scrolls when taller than the window.
+QFrame* centredCard(QWidget* screen, const QString& scrollId, const QString& cardId, int maxWidth);
 
 // A short text inside a rounded outline in the theme's tertiary colour.
 class TitleChip : public QLabel {

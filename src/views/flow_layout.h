@@ -5,10 +5,11 @@
 #include <algorithm>
 
 // Children laid out left to right, each centred on its line, wrapping onto further lines when
-// the width runs out.
+// the width runs out; each line at the left, or with `rightAligned` at the right.
 class FlowLayout : public QLayout {
 public:
-    explicit FlowLayout(QWidget* parent, int spacing) : QLayout(parent), spacing_(spacing) {
+    explicit FlowLayout(QWidget* parent, int spacing, bool rightAligned = false)
+        : QLayout(parent), spacing_(spacing), rightAligned_(rightAligned) {
         setContentsMargins(0, 0, 0, 0);
     }
     ~FlowLayout() override {
@@ -46,7 +47,7 @@ private:
             int height = 0;
             for (const QLayoutItem* item : line)
                 height = std::max(height, item->sizeHint().height());
-            int x = rect.x();
+            int x = rightAligned_ ? rect.right() + 1 - lineWidth : rect.x();
             for (QLayoutItem* item : line) {
                 const QSize hint = item->sizeHint();
                 if (place)
@@ -73,4 +74,5 @@ private:
 
     QList<QLayoutItem*> items_;
     int spacing_;
+    bool rightAligned_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
+#include <functional>
 
 class QWidget;
 
@@ -11,3 +13,21 @@ QIcon copyIcon(const QWidget* widget);
 QIcon qrCodeIcon(const QWidget* widget);
 QIcon hourglassIcon(const QWidget* widget);
 QIcon robotIcon(const QWidget* widget);
+// An outlined page of text, in the colour given: for surfaces the primary colour does not suit.
+QIcon documentIcon(const QColor& colour);
+QIcon personIcon(const QWidget* widget);
+QIcon churchIcon(const QWidget* widget);
+QIcon flagIcon(const QWidget* widget);
+QIcon linkIcon(const QWidget* widget);
+QIcon brokenLinkIcon(const QWidget* widget);
+// A computer's screen, filled for this computer.
+QIcon computerIcon(const QWidget* widget, bool filled);
+QIcon refreshIcon(const QWidget* widget);
+// The three looks of the window: light, dark, and as the system has it.
+QIcon sunIcon(const QWidget* widget);
+QIcon moonIcon(const QWidget* widget);
+QIcon autoBrightnessIcon(const QWidget* widget);
+
+// Shows the icon on a label (as a `size` × `size` picture) or a button, and draws it again
+// whenever the theme switches.
+void showLineIcon(QWidget* target, std::function<QIcon(const QWidget*)> icon, int size = 20);

@@ -8,12 +8,6 @@
 
 // Records of the cloud account function, read through accessors with documented defaults.
 
-// The member when it is a JSON string; none otherwise.
-inline std::optional<QString> stringMember(const QJsonObject& obj, const QString& key) {
-    const QJsonValue value = obj.value(key);
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
 // One campus the signed-in person belongs to.
 class Membership : public JsonRecord {
 public:

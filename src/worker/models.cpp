@@ -142,6 +142,21 @@ QString TessilStatus::termsUrl() const {
     return asText(config(), "terms_url");
 }
 
+QString RoomInfo::roomName() const {
+    return jsonText(doc_, "room_name").trimmed();
+}
+
+bool RoomInfo::covered() const {
+    return isTrue(doc_, "covered");
+}
+
+std::optional<RoomInfo::ConsoleChange> RoomInfo::consoleChanged() const {
+    const std::optional<QJsonObject> change = jsonObject(doc_, "console_changed");
+    if (!change)
+        return std::nullopt;
+    return ConsoleChange{stringMember(*change, "seen"), stringMember(*change, "known")};
+}
+
 RoomInfo TessilStatus::room() const {
     return RoomInfo(jsonObject(config(), "room").value_or(QJsonObject()));
 }

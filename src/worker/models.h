@@ -11,8 +11,19 @@
 // The room's console coverage.
 class RoomInfo {
 public:
-    explicit RoomInfo(QJsonObject doc) : doc_(std::move(doc)) {}
+    // A console found that differs from the one this computer is set up for.
+    struct ConsoleChange {
+        std::optional<QString> seen;  // the console found
+        std::optional<QString> known; // what this computer is set up for
+    };
+
+    explicit RoomInfo(QJsonObject doc = {}) : doc_(std::move(doc)) {}
     const QJsonObject& json() const { return doc_; }
+    // The room this computer is set up for, trimmed; empty when none.
+    QString roomName() const;
+    // Another computer is on this console and this one stands by.
+    bool covered() const;
+    std::optional<ConsoleChange> consoleChanged() const;
 
 private:
     QJsonObject doc_;

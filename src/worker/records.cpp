@@ -71,17 +71,21 @@ std::optional<QDateTime> ConnectionIdentity::timeMember(const QJsonObject& json,
     const QJsonValue value = json.value(key);
     if (!value.isString())
         return std::nullopt;
+    return serviceTime(value.toString());
+}
+
+std::optional<QDateTime> serviceTime(const QString& text) {
     // Services write a space for the "T" and up to microseconds; Qt reads milliseconds.
     static const QRegularExpression lenient(
         QStringLiteral(R"(^(\d{4}-\d\d-\d\d)[T ](\d\d:\d\d(?::\d\d)?)(?:[.,](\d{1,3})\d*)?(.*)$)"));
-    const QRegularExpressionMatch match = lenient.match(value.toString().trimmed());
+    const QRegularExpressionMatch match = lenient.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
-    QString text = match.captured(1) + QLatin1Char('T') + match.captured(2);
+    QString iso = match.captured(1) + QLatin1Char('T') + match.captured(2);
     if (match.hasCaptured(3))
-        text += QLatin1Char('.') + match.captured(3);
-    text += match.captured(4);
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+        iso += QLatin1Char('.') + match.captured(3);
+    iso += match.captured(4);
+    const QDateTime time = QDateTime::fromString(iso, Qt::ISODateWithMs);
     return time.isValid() ? std::optional(time.toLocalTime()) : std::nullopt;
 }
 
@@ -121,4 +125,77 @@ QString ConnectorInfo::cloudMcpUrl() const {
 
 QString ConnectorInfo::localMcpUrl() const {
     return jsonText(json(), QStringLiteral("local_mcp_url"));
+}
+
+QString SeatUser::userId() const {
+    return jsonText(json(), QStringLiteral("user_id"));
+}
+
+QString SeatUser::name() const {
+    return jsonText(json(), QStringLiteral("name"), QStringLiteral("Someone"));
+}
+
+std::optional<QString> SeatUser::email() const {
+    return stringMember(json(), QStringLiteral("email"));
+}
+
+QString SeatUser::role() const {
+    return jsonText(json(), QStringLiteral("role"), QStringLiteral("member"));
+}
+
+bool SeatUser::aiConnected() const {
+    return isTrue(json(), QStringLiteral("ai_connected"));
+}
+
+std::optional<QString> SeatUser::lastUsedAt() const {
+    return stringMember(json(), QStringLiteral("last_used_at"));
+}
+
+bool SeatUser::controller() const {
+    return isTrue(json(), QStringLiteral("controller"));
+}
+
+bool SeatUser::canControl() const {
+    return isTrue(json(), QStringLiteral("can_control"));
+}
+
+QList<SeatUser> SeatUsers::users() const {
+    return recordsIn<SeatUser>(json(), QStringLiteral("users"));
+}
+
+QString SeatUsers::manageUrl(const QString& accountOrigin) const {
+    return jsonText(json(), QStringLiteral("manage_url"),
+                    accountOrigin + QStringLiteral("/account/people"));
+}
+
+namespace {
+QString textOrIfBlank(const QJsonObject& json, const QString& key, const QString& fallback) {
+    const QString text = jsonText(json, key).trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+} // namespace
+
+QString ChurchComputer::deviceId() const {
+    return asText(json(), QStringLiteral("device_id"));
+}
+
+QString ChurchComputer::computerName() const {
+    return textOrIfBlank(json(), QStringLiteral("computer_name"), QStringLiteral("Computer"));
+}
+
+QString ChurchComputer::roomName() const {
+    return textOrIfBlank(json(), QStringLiteral("room_name"), QStringLiteral("No room yet"));
+}
+
+bool ChurchComputer::thisComputer() const {
+    return isTrue(json(), QStringLiteral("this_computer"));
+}
+
+std::optional<QString> ChurchComputer::lastSeenAt() const {
+    return stringMember(json(), QStringLiteral("last_seen_at"));
+}
+
+bool ChurchComputer::otherApp() const {
+    return jsonText(json(), QStringLiteral("recorder"), QStringLiteral("tessil")) !=
+           QLatin1String("tessil");
 }

@@ -58,10 +58,49 @@ public:
     QString localMcpUrl() const;
 };
 
-// Records of the people and computers screens; their accessors come with them.
+// One person at the campus, as the local service lists them.
+class SeatUser : public JsonRecord {
+public:
+    using JsonRecord::JsonRecord;
+    QString userId() const;
+    // "Someone" when absent.
+    QString name() const;
+    std::optional<QString> email() const;
+    // "owner", "admin", or anything else for a member; "member" when absent.
+    QString role() const;
+    bool aiConnected() const;
+    // When their AI was last used, as the service wrote it.
+    std::optional<QString> lastUsedAt() const;
+    // Has control of the console now.
+    bool controller() const;
+    bool canControl() const;
+};
+
+// The answer of GET /users.
 class SeatUsers : public JsonRecord {
+public:
     using JsonRecord::JsonRecord;
+    QList<SeatUser> users() const;
+    // Where the people are managed; the account website's people page when the answer names none.
+    QString manageUrl(const QString& accountOrigin) const;
 };
+
+// One of the church's computers.
 class ChurchComputer : public JsonRecord {
+public:
     using JsonRecord::JsonRecord;
+    // Of any type, as text.
+    QString deviceId() const;
+    // "Computer" when absent or blank.
+    QString computerName() const;
+    // "No room yet" when absent or blank.
+    QString roomName() const;
+    bool thisComputer() const;
+    // When it last reported in, as the service wrote it.
+    std::optional<QString> lastSeenAt() const;
+    // Another app than Tessil records on it.
+    bool otherApp() const;
 };
+
+// An ISO-8601 date-time as services write it, read leniently, as a local time; none otherwise.
+std::optional<QDateTime> serviceTime(const QString& text);

@@ -1,0 +1,161 @@
+#include "screens/account_card.h"
+
+#include "app_state.h"
+#include "views/line_icons.h"
+#include "worker/cloud_records.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// The campus as the person knows it, and whether it is theirs.
+QString seatText(const Membership& seat) {
+    QString campus = seat.campusName().value_or(QString());
+    if (campus.isEmpty())
+        campus = seat.campusSlug().value_or(QString());
+    if (campus.isEmpty())
+        campus = seat.campusId();
+    return seat.isOwner() ? campus + QStringLiteral(" · owner") : campus;
+}
+
+// A line with a line icon before it.
+QWidget* iconLine(std::function<QIcon(const QWidget*)> icon, QLabel* text, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* mark = new QLabel(line);
+    mark->setFixedSize(18, 18);
+    showLineIcon(mark, std::move(icon), 18);
+    row->addWidget(mark);
+    text->setParent(line);
+    text->setTextFormat(Qt::PlainText); // addresses and campus names come from the account
+    row->addWidget(text, 1);
+    return line;
+}
+
+QVBoxLayout* tightColumn(QWidget* widget, int spacing) {
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+} // namespace
+
+AccountCard::AccountCard(AppState& state, std::function<void()> addYourAi,
+                         std::function<void()> reload, QWidget* parent)
+    : InfoCard("account-card", QStringLiteral("Account"), new QWidget,
+               kindButton(QStringLiteral("Sign out"), "sign-out", "text", nullptr), nullptr,
+               parent),
+      state_(state), reload_(std::move(reload)), signOut_(static_cast<QPushButton*>(trailing())) {
+    connect(signOut_, &QPushButton::clicked, this, [this] { state_.signOut(); });
+    QVBoxLayout* column = tightColumn(body(), 10);
+
+    signedOut_ = new QWidget(body());
+    QVBoxLayout* out = tightColumn(signedOut_, 6);
+    out->addWidget(
+        smallText(QStringLiteral("To add your own AI, scan the Add your AI code with your phone."),
+                  "account-scan-line", signedOut_));
+    cantScan_ = kindButton(QStringLiteral("Can't scan? Use this computer instead"),
+                           "account-cant-scan", "text", signedOut_);
+    cantScan_->setProperty("inset", "none");
+    connect(cantScan_, &QPushButton::clicked, this,
+            [addYourAi = std::move(addYourAi)] { addYourAi(); });
+    out->addWidget(cantScan_, 0, Qt::AlignLeft);
+    column->addWidget(signedOut_);
+
+    signedIn_ = new QWidget(body());
+    QVBoxLayout* in = tightColumn(signedIn_, 10);
+    email_ = new QLabel;
+    email_->setObjectName("account-email-line");
+    in->addWidget(iconLine(personIcon, email_, signedIn_));
+    noSeats_ = smallText(QStringLiteral("No campus seat yet. Ask the owner to add your seat (or "
+                                        "send an invite) — or claim this campus if you are at "
+                                        "the console and it has no owner."),
+                         "no-memberships", signedIn_);
+    in->addWidget(noSeats_);
+    seats_ = new QWidget(signedIn_);
+    seatLines_ = tightColumn(seats_, 6);
+    auto* seatsLabel = new QLabel(QStringLiteral("Your seats"), seats_);
+    seatsLabel->setObjectName("account-seats-label");
+    seatLines_->addWidget(seatsLabel);
+    in->addWidget(seats_);
+    claim_ = kindButton(QStringLiteral("Claim this campus as owner"), "claim-campus", "outlined",
+                        signedIn_);
+    showLineIcon(claim_, flagIcon);
+    connect(claim_, &QPushButton::clicked, this, [this] { _claim(); });
+    in->addWidget(claim_, 0, Qt::AlignLeft);
+    column->addWidget(signedIn_);
+
+    connect(&state_, &AppState::changed, this, &AccountCard::_present);
+    _present();
+}
+
+void AccountCard::_present() {
+    const bool signedIn = state_.signedIn();
+    const bool busy = state_.busy();
+    setShown(signOut_, signedIn);
+    setShown(signedOut_, !signedIn);
+    setShown(signedIn_, signedIn);
+    signOut_->setEnabled(!busy);
+    cantScan_->setEnabled(!busy);
+    claim_->setEnabled(!busy);
+    if (!signedIn)
+        return;
+    const QString email = state_.authEmail().value_or(QString());
+    setTextIfChanged(email_, email.isEmpty() ? QStringLiteral("Signed in") : email);
+    _presentSeats();
+    const std::optional<TessilStatus>& status = state_.status();
+    const bool production = status && status->campusIsProduction();
+    setShown(claim_, !production && !state_.memberOfCurrentCampus());
+}
+
+void AccountCard::_presentSeats() {
+    QStringList texts;
+    for (const Membership& seat : state_.memberships())
+        texts << seatText(seat);
+    setShown(noSeats_, texts.isEmpty());
+    setShown(seats_, !texts.isEmpty());
+    if (texts == seatTexts_)
+        return;
+    seatTexts_ = texts;
+    // The label stays; the lines after it are drawn anew.
+    while (seatLines_->count() > 1) {
+        QLayoutItem* item = seatLines_->takeAt(1);
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& text : texts) {
+        auto* line = new QLabel(text);
+        line->setObjectName("account-seat");
+        seatLines_->addWidget(iconLine(churchIcon, line, seats_));
+    }
+}
+
+QCoro::Task<> AccountCard::_claim() {
+    QPointer<AccountCard> self(this);
+    const QString slug = state_.status() ? state_.status()->campusSlug() : QString();
+    const QString campus =
+        slug.isEmpty() ? QStringLiteral("this campus") : QStringLiteral("“%1”").arg(slug);
+    auto* text = new QLabel(
+        QStringLiteral("This makes you the first owner of %1. You must be at the console: Tessil "
+                       "makes a one-time proof code. It only works when the campus has no owner "
+                       "yet and is not a production campus.")
+            .arg(campus));
+    text->setObjectName("claim-text");
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    QDialog* dialog = questionDialog(this, "claim-dialog", QStringLiteral("Claim this campus?"),
+                                     text, {QStringLiteral("Cancel"), "claim-cancel"},
+                                     {QStringLiteral("Claim"), "claim-confirm"}, false);
+    dialog->setMinimumWidth(420);
+    auto answer = showDialog(dialog);
+    if (co_await std::move(answer) != QDialog::Accepted || !self)
+        co_return;
+    auto claiming = state_.claimCampus();
+    co_await std::move(claiming);
+    if (self && reload_)
+        reload_();
+}

@@ -1,0 +1,83 @@
+#include "screens/appearance_card.h"
+
+#include "language.h"
+#include "suite_theme.h"
+#include "views/line_icons.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+struct Segment {
+    ThemeMode mode;
+    const char* text;
+    const char* id;
+    QIcon (*icon)(const QWidget*);
+};
+constexpr Segment segments[] = {
+    {ThemeMode::light, "Light", "theme-mode-light", sunIcon},
+    {ThemeMode::dark, "Dark", "theme-mode-dark", moonIcon},
+    {ThemeMode::system, "System", "theme-mode-system", autoBrightnessIcon},
+};
+
+// The icon in the primary colour, and in the colour of text on it for the chosen segment.
+QIcon segmentIcon(const QWidget* widget, QIcon (*icon)(const QWidget*)) {
+    QIcon both = icon(widget);
+    QPixmap chosen = both.pixmap(32, 32);
+    QPainter painter(&chosen);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(chosen.rect(), suiteColors(isDarkPalette(widget->palette())).onPrimary);
+    painter.end();
+    both.addPixmap(chosen, QIcon::Normal, QIcon::On);
+    return both;
+}
+} // namespace
+
+AppearanceCard::AppearanceCard(AppState& state, QWidget* parent)
+    : InfoCard("appearance-card", QStringLiteral("Appearance"), new QWidget, nullptr, nullptr,
+               parent),
+      state_(state) {
+    auto* column = new QVBoxLayout(body());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(smallText(QStringLiteral("Choose a look for this %1. Dark suits a dim FOH "
+                                               "booth; System follows %2.")
+                                    .arg(computerWord(), systemWord()),
+                                "appearance-text", body()));
+    auto* choices = new QWidget(body());
+    choices->setObjectName("theme-mode");
+    auto* row = new QHBoxLayout(choices);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* group = new QButtonGroup(choices);
+    group->setExclusive(true);
+    for (const Segment& segment : segments) {
+        auto* button = new QPushButton(QString::fromLatin1(segment.text), choices);
+        button->setObjectName(segment.id);
+        button->setProperty("chip", true);
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        pressOnEnter(button);
+        showLineIcon(button, [icon = segment.icon](const QWidget* widget) {
+            return segmentIcon(widget, icon);
+        });
+        group->addButton(button);
+        row->addWidget(button);
+        segments_.append(button);
+        // clicked, not toggled: only the operator's choice is stored.
+        connect(button, &QPushButton::clicked, this,
+                [this, mode = segment.mode] { state_.setThemeMode(mode); });
+    }
+    row->addStretch(1);
+    column->addWidget(choices);
+    present();
+}
+
+void AppearanceCard::present() {
+    for (qsizetype i = 0; i < segments_.size(); ++i)
+        if (segments[i].mode == state_.themeMode() && !segments_[i]->isChecked())
+            segments_[i]->setChecked(true);
+}

@@ -1,0 +1,59 @@
+#include "screens/field_card.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FieldCard::FieldCard(const Setup& setup, std::function<void(QString)> save, QWidget* parent)
+    : InfoCard(setup.id, setup.title, new QWidget, nullptr, nullptr, parent) {
+    auto* column = new QVBoxLayout(body());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    intro_ = smallText(QString(), setup.id + QStringLiteral("-text"), body());
+    column->addWidget(intro_);
+    column->addSpacing(12);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* labelled = new QVBoxLayout;
+    labelled->setSpacing(4);
+    field_ = labelledField(labelled, setup.caption, QString(), setup.fieldId);
+    field_->setMaxLength(setup.maxLength);
+    if (setup.email)
+        field_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    row->addLayout(labelled, 1);
+    save_ = kindButton(QStringLiteral("Save"), setup.saveId, "outlined", body());
+    // Read aloud apart from the card, one "Save" would not say what it saves.
+    save_->setAccessibleName(QStringLiteral("Save %1").arg(setup.caption.toLower()));
+    row->addWidget(save_, 0, Qt::AlignBottom);
+    column->addLayout(row);
+
+    connect(save_, &QPushButton::clicked, this,
+            [this, save = std::move(save)] { save(field_->text()); });
+    // Enter in the field saves, as the button would.
+    connect(field_, &QLineEdit::returnPressed, save_, [this] {
+        if (save_->isEnabled())
+            save_->click();
+    });
+}
+
+void FieldCard::fillOnce(const QString& text) {
+    if (std::exchange(filled_, true))
+        return;
+    field_->setText(text);
+}
+
+void FieldCard::setText(const QString& text) {
+    filled_ = true;
+    if (field_->text() != text)
+        field_->setText(text);
+}
+
+void FieldCard::setIntro(const QString& text) {
+    setTextIfChanged(intro_, text);
+}
+
+void FieldCard::setBusy(bool busy) {
+    save_->setEnabled(!busy);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "views/common.h"
+
+#include <QJsonObject>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AppState;
+class QPushButton;
+
+// "Durnel pairing": the 6-digit code by which Durnel finds the service, whether the service
+// listens for it on the local network, and a new code on request.
+class PairingCard : public InfoCard {
+    Q_OBJECT
+public:
+    explicit PairingCard(AppState& state, QWidget* parent = nullptr);
+
+    // The last pairing document; none keeps the one shown.
+    void setDocument(const std::optional<QJsonObject>& document);
+    void setBusy(bool busy);
+
+private:
+    void _present();
+    QCoro::Task<> _refresh();
+
+    AppState& state_;
+    std::optional<QJsonObject> document_;
+    bool busy_ = false;
+    bool refreshing_ = false; // a new code is on its way: one request at a time
+    QPushButton* refresh_;
+    QLabel* code_;
+    QLabel* status_;
+    QWidget* lanLine_;
+    QLabel* lan_;
+};

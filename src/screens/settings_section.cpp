@@ -1,0 +1,226 @@
+#include "screens/settings_section.h"
+
+#include "app_state.h"
+#include "net/json_read.h"
+#include "screens/appearance_card.h"
+#include "screens/audio_input_card.h"
+#include "screens/calvio_card.h"
+#include "screens/field_card.h"
+#include "screens/help_card.h"
+#include "screens/pairing_card.h"
+#include "views/common.h"
+#include "views/connect_ai_card.h"
+#include "views/line_icons.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int gap = 14;
+
+QString warningsIntro(const std::optional<QString>& ownerEmail) {
+    const QString owner = ownerEmail ? QStringLiteral(" (%1)").arg(*ownerEmail) : QString();
+    return QStringLiteral("We email this address when Tessil isn't ready two hours before a "
+                          "service, or nothing came through after one. Leave it blank and the "
+                          "church owner%1 gets them. An admin can put their own email here "
+                          "instead.")
+        .arg(owner);
+}
+} // namespace
+
+SettingsSection::SettingsSection(AppState& state, std::function<void()> addYourAi, QWidget* parent)
+    : QFrame(parent), state_(state), addYourAi_(std::move(addYourAi)) {
+    setObjectName("settings-section");
+    setProperty("card", true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(4);
+
+    toggle_ = new QToolButton(this);
+    toggle_->setObjectName("settings-toggle");
+    toggle_->setText(QStringLiteral("Settings"));
+    toggle_->setCheckable(true);
+    toggle_->setAutoRaise(true);
+    toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle_->setProperty("role", "title-medium");
+    QFont title = toggle_->font();
+    title.setPointSizeF(title.pointSizeF() * 1.15);
+    title.setWeight(QFont::DemiBold);
+    toggle_->setFont(title);
+    showLineIcon(toggle_, [](const QWidget* widget) {
+        return chevronIcon(widget, static_cast<const QToolButton*>(widget)->isChecked());
+    });
+    pressOnEnter(toggle_);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(toggle_);
+    header->addStretch(1);
+    outer->addLayout(header);
+
+    content_ = new QWidget(this);
+    content_->setObjectName("settings-content");
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(8, 4, 8, gap);
+    // The layout's spacing skips hidden cards, so a card that does not apply leaves no gap.
+    column->setSpacing(gap);
+    content_->hide();
+    outer->addWidget(content_);
+
+    accountPlace_ = _place("settings-account-place", column);
+    appearance_ = new AppearanceCard(state_, content_);
+    column->addWidget(appearance_);
+    operator_ = new FieldCard(
+        {.id = "operator-card",
+         .title = QStringLiteral("Operator (optional)"),
+         .caption = QStringLiteral("Name"),
+         .fieldId = "operator-name",
+         .saveId = "save-operator",
+         .maxLength = 80},
+        [this](const QString& text) { state_.saveOperator(text); }, content_);
+    operator_->setIntro(QStringLiteral("Who usually mixes on this %1. Leave it blank if you like "
+                                       "— nothing changes.")
+                            .arg(computerWord()));
+    column->addWidget(operator_);
+    warnings_ = new FieldCard(
+        {.id = "alert-card",
+         .title = QStringLiteral("Who gets warnings"),
+         .caption = QStringLiteral("Email"),
+         .fieldId = "alert-email",
+         .saveId = "save-alert-email",
+         .email = true},
+        [this](const QString& text) { state_.setAlertEmail(text); }, content_);
+    column->addWidget(warnings_);
+    audio_ = new AudioInputCard(state_, content_);
+    column->addWidget(audio_);
+
+    cloud_ = new QWidget(content_);
+    cloud_->setObjectName("settings-cloud");
+    cloudColumn_ = new QVBoxLayout(cloud_);
+    cloudColumn_->setContentsMargins(0, 0, 0, 0);
+    cloudColumn_->setSpacing(gap);
+    peoplePlace_ = _place("settings-people-place", cloudColumn_);
+    computersPlace_ = _place("settings-computers-place", cloudColumn_);
+    column->addWidget(cloud_);
+
+    openByItself_ =
+        new QCheckBox(QStringLiteral("Open Tessil by itself before each service"), content_);
+    openByItself_->setObjectName("open-by-itself");
+    // clicked, not toggled: following the state must not store the choice again.
+    connect(openByItself_, &QCheckBox::clicked, this,
+            [this](bool on) { state_.setOpenByItself(on); });
+    column->addWidget(openByItself_);
+    help_ = new HelpCard(state_, content_);
+    column->addWidget(help_);
+    calvio_ = new CalvioCard(state_, content_);
+    column->addWidget(calvio_);
+    pairing_ = new PairingCard(state_, content_);
+    column->addWidget(pairing_);
+
+    connect(toggle_, &QToolButton::toggled, this, [this](bool open) {
+        toggle_->setIcon(chevronIcon(toggle_, open));
+        _present();
+    });
+    connect(&state_, &AppState::changed, this, &SettingsSection::_present);
+    _present();
+}
+
+// A place for a card of another area; it shows once it holds one and its rule allows.
+QWidget* SettingsSection::_place(const QString& objectName, QVBoxLayout* into) {
+    auto* place = new QWidget;
+    place->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    place->hide();
+    into->addWidget(place);
+    return place;
+}
+
+QWidget* SettingsSection::_slot(Slot slot) const {
+    switch (slot) {
+    case Slot::account:
+        return accountPlace_;
+    case Slot::people:
+        return peoplePlace_;
+    case Slot::computers:
+        return computersPlace_;
+    }
+    return accountPlace_;
+}
+
+void SettingsSection::setCard(Slot slot, CardMaker make) {
+    makers_[slot] = std::move(make);
+    _present();
+}
+
+bool SettingsSection::_fill(Slot slot, bool wanted) {
+    QLayout* place = _slot(slot)->layout();
+    const auto maker = makers_.find(slot);
+    if (wanted && place->count() == 0 && maker != makers_.end())
+        place->addWidget(maker->second());
+    return place->count() > 0;
+}
+
+void SettingsSection::applyLoad(const std::optional<QJsonObject>& settings,
+                                const std::optional<QJsonObject>& pairing) {
+    if (settings)
+        calvio_->fill(*settings, true);
+    else if (state_.status())
+        calvio_->fill(state_.status()->config(), false);
+    pairing_->setDocument(pairing);
+}
+
+void SettingsSection::setWarningsText(const QString& text) {
+    warnings_->setText(text);
+}
+
+void SettingsSection::_present() {
+    const TessilStatus status = state_.status().value_or(TessilStatus());
+    const bool open = toggle_->isChecked();
+    const bool busy = state_.busy();
+    const bool demo = status.isDemoBoard();
+    const bool cloud = isTrue(status.config(), QStringLiteral("cloud"));
+    setShown(content_, open);
+
+    const bool signIn = state_.auth() != nullptr;
+    setShown(accountPlace_, _fill(Slot::account, open && signIn) && signIn);
+    appearance_->present();
+    if (state_.status()) {
+        operator_->fillOnce(status.operatorName());
+        warnings_->fillOnce(status.alertEmail());
+    }
+    operator_->setBusy(busy);
+    warnings_->setBusy(busy);
+    warnings_->setIntro(warningsIntro(state_.ownerEmail()));
+    setShown(warnings_, !demo);
+    setShown(audio_, !demo);
+    audio_->present(open && !demo);
+
+    setShown(cloud_, cloud);
+    _presentAddAi(open && cloud, busy);
+    setShown(peoplePlace_, _fill(Slot::people, open && cloud));
+    setShown(computersPlace_, _fill(Slot::computers, open && cloud));
+
+    if (openByItself_->isChecked() != state_.openByItself())
+        openByItself_->setChecked(state_.openByItself());
+    setShown(calvio_, state_.devMode() && status.calvioBoard());
+    calvio_->setBusy(busy);
+    setShown(pairing_, state_.devMode());
+    pairing_->setBusy(busy);
+}
+
+// The add-your-AI code is asked for while it can be seen, so the one shown is never stale.
+void SettingsSection::_presentAddAi(bool wanted, bool busy) {
+    if (wanted && !addAi_) {
+        addAi_ = new ConnectAiCard(
+            state_.clock(), [this] { return state_.connectUrl(); }, addYourAi_, false,
+            ConnectAiCard::refreshPeriod, "add-ai-this-computer", cloud_);
+        cloudColumn_->insertWidget(0, addAi_);
+    } else if (!wanted && addAi_) {
+        delete std::exchange(addAi_, nullptr);
+    }
+    if (addAi_)
+        addAi_->useThisComputerButton()->setEnabled(!busy);
+}

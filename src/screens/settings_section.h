@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QFrame>
+#include <QJsonObject>
+#include <functional>
+#include <map>
+#include <optional>
+
+class AppState;
+class AppearanceCard;
+class AudioInputCard;
+class CalvioCard;
+class ConnectAiCard;
+class FieldCard;
+class HelpCard;
+class PairingCard;
+class QCheckBox;
+class QToolButton;
+class QVBoxLayout;
+
+// The main screen's last item: one collapsible "Settings" tile, closed at first, holding what
+// the operator sets once and rarely touches. Its cards show by the rules of the board, the cloud
+// and developer mode, each updated in place; nothing is rebuilt for a poll.
+class SettingsSection : public QFrame {
+    Q_OBJECT
+public:
+    // The cards of other areas. Each is made the first time the section opens while its rule
+    // allows it, since the people and computers cards ask the service for their lists when made.
+    enum class Slot {
+        account,   // first; shown only in a build with cloud sign-in
+        people,    // after the add-your-AI card; shown only while the service's cloud is on
+        computers, // after the people card; likewise
+    };
+
+    // `addYourAi` starts the main screen's add-your-AI flow, for "use this computer instead".
+    SettingsSection(AppState& state, std::function<void()> addYourAi, QWidget* parent = nullptr);
+
+    using CardMaker = std::function<QWidget*()>;
+    void setCard(Slot slot, CardMaker make);
+    // What the main screen's load brought: the settings document fills the Calvio fields (none:
+    // the status's config does), a pairing document replaces the one shown (none keeps it).
+    void applyLoad(const std::optional<QJsonObject>& settings,
+                   const std::optional<QJsonObject>& pairing);
+    // The warnings address saved from the main screen's dialog.
+    void setWarningsText(const QString& text);
+
+private:
+    QWidget* _place(const QString& objectName, QVBoxLayout* into);
+    QWidget* _slot(Slot slot) const;
+    // Makes the slot's card when it is wanted and not made yet; whether the slot holds one.
+    bool _fill(Slot slot, bool wanted);
+    void _present();
+    void _presentAddAi(bool wanted, bool busy);
+
+    AppState& state_;
+    std::function<void()> addYourAi_;
+    QToolButton* toggle_;
+    QWidget* content_;
+    QWidget* accountPlace_;
+    AppearanceCard* appearance_;
+    FieldCard* operator_;
+    FieldCard* warnings_;
+    AudioInputCard* audio_;
+    QWidget* cloud_;
+    QVBoxLayout* cloudColumn_;
+    ConnectAiCard* addAi_ = nullptr; // while the section is open and the cloud on
+    QWidget* peoplePlace_;
+    QWidget* computersPlace_;
+    QCheckBox* openByItself_;
+    HelpCard* help_;
+    CalvioCard* calvio_;
+    PairingCard* pairing_;
+    std::map<Slot, CardMaker> makers_;
+};

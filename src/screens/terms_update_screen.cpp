@@ -1,0 +1,77 @@
+#include "screens/terms_update_screen.h"
+
+#include "app_state.h"
+#include "suite_theme.h"
+#include "views/common.h"
+#include "views/flow_layout.h"
+#include "views/terms_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TermsUpdateScreen::TermsUpdateScreen(AppState& state, QWidget* parent)
+    : QWidget(parent), state_(state) {
+    setObjectName("terms-screen");
+    QFrame* card = centredCard(this, "terms-update-scroll", "terms-update", 640);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(new SuiteMarkIcon(26, card));
+    auto* title = new QLabel(QStringLiteral("Updated terms"), card);
+    title->setObjectName("terms-update-title");
+    QFont headline = title->font();
+    headline.setPointSizeF(headline.pointSizeF() * 1.5);
+    headline.setWeight(QFont::ExtraBold);
+    title->setFont(headline);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+    column->addSpacing(4);
+    auto* intro = new QLabel(
+        QStringLiteral("The beta terms changed. Please read them before Tessil carries on."), card);
+    intro->setObjectName("terms-update-intro");
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+    column->addSpacing(4);
+    auto* audio = new QLabel(QStringLiteral("Until they're accepted, Tessil won't take in audio "
+                                            "from the board on this computer."),
+                             card);
+    audio->setObjectName("terms-update-audio");
+    audio->setWordWrap(true);
+    column->addWidget(audio);
+    column->addSpacing(20);
+
+    terms_ = new TermsBox(
+        280, [this](const QUrl& url) { return state_.urlOpener && state_.urlOpener(url); }, card);
+    connect(terms_, &TermsBox::acceptedChanged, this, &TermsUpdateScreen::_present);
+    column->addWidget(terms_);
+    column->addSpacing(8);
+
+    auto* buttons = new QWidget(card);
+    buttons->setObjectName("terms-update-buttons");
+    auto* row = new FlowLayout(buttons, 8, true);
+    auto* quit = kindButton(QStringLiteral("Quit Tessil"), "terms-update-quit", "text", buttons);
+    connect(quit, &QPushButton::clicked, this, [this] { state_.quitEverything(); });
+    row->addWidget(quit);
+    auto* later = kindButton(QStringLiteral("Not now"), "terms-update-later", "text", buttons);
+    connect(later, &QPushButton::clicked, this, [this] { state_.deferTerms(); });
+    row->addWidget(later);
+    accept_ = kindButton(QStringLiteral("Accept"), "terms-update-accept", "filled", buttons);
+    connect(accept_, &QPushButton::clicked, this, [this] { state_.acceptTerms(); });
+    row->addWidget(accept_);
+    column->addWidget(buttons);
+
+    connect(&state_, &AppState::changed, this, &TermsUpdateScreen::_present);
+    _present();
+}
+
+void TermsUpdateScreen::_present() {
+    const std::optional<TessilStatus>& status = state_.status();
+    const QString terms = status ? status->terms() : QString();
+    terms_->present(terms, status ? status->termsUrl() : QString());
+    accept_->setEnabled(terms_->accepted() && !terms.isEmpty() && !state_.busy());
+}
