@@ -43,8 +43,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int gap = 14;
-
 QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
@@ -122,7 +120,7 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
     // The layout's spacing skips hidden items, so a hidden card leaves no gap behind.
-    column->setSpacing(gap);
+    column->setSpacing(cardGap);
     scroll->setWidget(page);
     body_->addWidget(scroll);
     // Over the page, not in it: a message coming or going moves nothing.
@@ -133,7 +131,7 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     termsPlace_->layout()->addWidget(new TermsNeededCard([this] { state_.reviewTerms(); }));
     add(termsPlace_);
     readinessPlace_ = _place("readiness-place");
-    static_cast<QVBoxLayout*>(readinessPlace_->layout())->setSpacing(gap);
+    static_cast<QVBoxLayout*>(readinessPlace_->layout())->setSpacing(cardGap);
     add(readinessPlace_);
     demoNote_ = smallText("Demo board — for trying Tessil out. Nothing from it is kept.",
                           "demo-note", page);
@@ -444,7 +442,7 @@ void MainScreen::_presentReadiness(const TessilStatus& status) {
 void MainScreen::_scrollIntoView(QWidget* widget) {
     if (!widget || !widget->isVisibleTo(scroll_->widget()))
         return;
-    const int top = widget->mapTo(scroll_->widget(), QPoint(0, 0)).y() - gap;
+    const int top = widget->mapTo(scroll_->widget(), QPoint(0, 0)).y() - cardGap;
     auto* animation = new QPropertyAnimation(scroll_->verticalScrollBar(), "value", this);
     animation->setDuration(300);
     animation->setEndValue(std::clamp(top, 0, scroll_->verticalScrollBar()->maximum()));

@@ -19,8 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int gap = 14;
-
 QString warningsIntro(const std::optional<QString>& ownerEmail) {
     const QString owner = ownerEmail ? QStringLiteral(" (%1)").arg(*ownerEmail) : QString();
     return QStringLiteral("We email this address when Tessil isn't ready two hours before a "
@@ -63,9 +61,9 @@ SettingsSection::SettingsSection(AppState& state, std::function<void()> addYourA
     content_ = new QWidget(this);
     content_->setObjectName("settings-content");
     auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(8, 4, 8, gap);
+    column->setContentsMargins(8, 4, 8, cardGap);
     // The layout's spacing skips hidden cards, so a card that does not apply leaves no gap.
-    column->setSpacing(gap);
+    column->setSpacing(cardGap);
     content_->hide();
     outer->addWidget(content_);
 
@@ -100,7 +98,7 @@ SettingsSection::SettingsSection(AppState& state, std::function<void()> addYourA
     cloud_->setObjectName("settings-cloud");
     cloudColumn_ = new QVBoxLayout(cloud_);
     cloudColumn_->setContentsMargins(0, 0, 0, 0);
-    cloudColumn_->setSpacing(gap);
+    cloudColumn_->setSpacing(cardGap);
     peoplePlace_ = _place("settings-people-place", cloudColumn_);
     computersPlace_ = _place("settings-computers-place", cloudColumn_);
     column->addWidget(cloud_);

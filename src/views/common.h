@@ -50,6 +50,8 @@ void reserveSize(QLabel* label, const QString& widest);
 
 // The width of the readable column the operator screens keep their content in.
 constexpr int readableWidth = 820;
+// The space after each card of a column of cards.
+constexpr int cardGap = 14;
 
 // A widget whose content keeps to the readable column, centred, however wide it gets: its
 // layout's side margins grow beyond `side`.
