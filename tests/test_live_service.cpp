@@ -206,9 +206,9 @@ private slots:
                                  5000);
         control<QPushButton>(&picker, "levels-MacBook Pro Microphone")->click();
         auto* bars = control<LevelBars>(&picker, "level-bars-MacBook Pro Microphone");
-        QTRY_VERIFY_WITH_TIMEOUT(bars->isVisibleTo(&picker), 5000);
-        QCOMPARE(control<QLabel>(bars, "level-summary")->text(),
-                 QString("1 of 1 channels have signal."));
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(bars, "level-summary")->text(),
+                                  QString("1 of 1 channels have signal."), 5000);
+        QVERIFY(bars->isVisibleTo(&picker));
         QVERIFY(bars->meters().first()->fill() > 0);
 
         control<QRadioButton>(&picker, "audio-device-USB Audio CODEC")->click();
