@@ -16,6 +16,9 @@
 #include "screens/schedule_card.h"
 #include "suite_theme.h"
 #include "tray.h"
+#include "update/quiet_relaunch.h"
+#include "update/sparkle_updater.h"
+#include "update/update_controller.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -91,7 +94,11 @@ int main(int argc, char** argv) {
 
     // A launch at login must not show the window.
     const QString background = QStringLiteral("--background");
-    const bool quiet = launchedInBackground(application.arguments());
+    // So does the relaunch after an automatic update.
+    const bool quiet = launchedInBackground(application.arguments()) || [] {
+        SettingsPreferences preferences;
+        return consumeQuietRelaunch(preferences, SystemClock::instance().now());
+    }();
 
     const CloudSetup cloud = initializeCloud(environment);
     AppStateSetup setup;
@@ -105,16 +112,36 @@ int main(int argc, char** argv) {
 #endif
     AppState state(std::move(setup));
     state.urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // Linux updates come from the package manager: no native updater answers there, so updates
+    // stay off and the tray offers none.
+    std::unique_ptr<SparkleUpdater> updater;
+    std::unique_ptr<UpdateController> updates;
+    if (!preview) {
+        updater = std::make_unique<SparkleUpdater>(
+            std::make_shared<AbsentChannel>(QStringLiteral("tessil/updater")));
+        updates = std::make_unique<UpdateController>(state, *updater);
+    }
     TrayController* tray = nullptr; // built right after the window, before any close can come
     MainWindow window(windowTitle(preview), [&tray] { tray->closeRequested(); });
     window.setLeaveCheck([&window] { return ScheduleCard::mayLeaveAll(&window); });
     TraySetup traySetup;
     traySetup.quietStart = quiet;
+    if (updates) {
+        traySetup.updateMenu = [&updates] {
+            if (!updates->started())
+                return UpdateMenu::none;
+            return updates->updateReady() ? UpdateMenu::ready : UpdateMenu::check;
+        };
+        traySetup.operatorUpdate = [&updates] { updates->operatorUpdate(); };
+    }
 #ifdef Q_OS_LINUX
     traySetup.notifier = std::make_shared<NotifySendNotifier>(); // elsewhere: the tray's bubble
 #endif
     TrayController trayController(state, window, std::move(traySetup));
     tray = &trayController;
+    if (updates)
+        QObject::connect(updates.get(), &UpdateController::changed, &trayController,
+                         &TrayController::sync);
     state.notifier = trayController.notifier();
     state.windowShown = [&trayController] { return trayController.windowShown(); };
     state.onQuit = [] { QCoreApplication::exit(0); };
@@ -124,8 +151,11 @@ int main(int argc, char** argv) {
     QObject::connect(&quitSignals, &QuitSignals::requested, &state,
                      [&state] { state.quitEverything(); });
 
-    auto* root = new TessilApp(state, SystemClock::instance(), false,
-                               [&trayController] { trayController.init(); });
+    auto* root = new TessilApp(state, SystemClock::instance(), false, [&trayController, &updates] {
+        if (updates)
+            updates->init(); // not waited for
+        trayController.init();
+    });
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);

@@ -149,6 +149,18 @@ private slots:
         QCOMPARE(UpdateGate().decide(seen, gateNow).text(), decision);
     }
 
+    // Quitting before the service ever answered leaves no wait behind (the leak check sees one).
+    void controllerGoneWhileWaitingForTheFirstStatus() {
+        UpdateRig rig;
+        FakeUpdater updater;
+        rig.make(updater).init();
+        rig.clock.advance(5s);
+        rig.controller.reset();
+        rig.clock.advance(30s);
+        QVERIFY(updater.calls.isEmpty());
+        QVERIFY(rig.updateLog.isEmpty());
+    }
+
     void channelComesFromTheFirstStatus_data() {
         QTest::addColumn<QString>("feedUrl");
         QTest::addColumn<int>("statusAfterS"); // -1: the service never answers
@@ -364,6 +376,17 @@ private slots:
         QCOMPARE(channel->calls, QStringList{"start"});
         QVERIFY(rig.debug.isEmpty());
         QVERIFY(!rig.app->supervisor().stopped());
+    }
+
+    // Linux's channel: nothing listens, so updates are simply off.
+    void buildWithoutANativeSide() {
+        UpdateRig rig;
+        SparkleUpdater updater(std::make_shared<AbsentChannel>("tessil/updater"),
+                               [&](const QString& line) { rig.debug << line; });
+        UpdateController& controller = rig.running(updater);
+        QVERIFY(!controller.started());
+        QVERIFY(rig.debug.isEmpty());
+        QVERIFY(rig.updateLog.filter("updater:").size() == 1); // the channel line, nothing else
     }
 
     void sparkleStartReadsTheReply_data() {

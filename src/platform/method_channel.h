@@ -26,3 +26,15 @@ class MissingHandler : public TextError {
 public:
     using TextError::TextError;
 };
+
+// A build with no native side (Linux): every call finds no handler, so each facility behind a
+// channel is off, and nothing ever calls in.
+class AbsentChannel : public MethodChannel {
+public:
+    explicit AbsentChannel(QString name) : name_(std::move(name)) {}
+    QCoro::Task<QVariant> invoke(QString method, QVariant arguments = {}) override;
+    void setCallHandler(CallHandler) override {}
+
+private:
+    QString name_;
+};

@@ -18,11 +18,12 @@ QString channelName(const QString& channel) {
     return channel.isEmpty() ? QStringLiteral("normal") : channel;
 }
 
-// Resumes once AppState has a status, or when the limit has passed without one.
+// Resumes once AppState has a status, when the limit has passed without one, or when `owner`
+// goes, so that no wait outlives the controller.
 class FirstStatus {
 public:
-    FirstStatus(AppState& app, Clock& clock, milliseconds limit)
-        : app_(app), clock_(clock), limit_(limit) {}
+    FirstStatus(AppState& app, Clock& clock, milliseconds limit, QObject* owner)
+        : app_(app), clock_(clock), limit_(limit), owner_(owner) {}
     bool await_ready() const { return app_.status().has_value(); }
     void await_suspend(std::coroutine_handle<> handle) {
         handle_ = handle;
@@ -31,12 +32,14 @@ public:
             if (app_.status())
                 _finish();
         });
+        ending_ = QObject::connect(owner_, &QObject::destroyed, &app_, [this] { _finish(); });
     }
     void await_resume() const noexcept {}
 
 private:
     void _finish() {
         QObject::disconnect(connection_);
+        QObject::disconnect(ending_);
         timer_.cancel();
         std::exchange(handle_, {}).resume();
     }
@@ -44,9 +47,11 @@ private:
     AppState& app_;
     Clock& clock_;
     milliseconds limit_;
+    QObject* owner_;
     std::coroutine_handle<> handle_;
     Timer timer_;
     QMetaObject::Connection connection_;
+    QMetaObject::Connection ending_;
 };
 } // namespace
 
@@ -65,7 +70,12 @@ QString UpdateController::_feedUrl() const {
     return setup_.environment.value(feedVariable);
 }
 
+UpdateController::~UpdateController() {
+    *alive_ = false;
+}
+
 QCoro::Task<> UpdateController::init() {
+    const std::shared_ptr<bool> alive = alive_;
     updater_.setEventHandler([this](const UpdaterEvent& event) { _onEvent(event); });
     const QString feedUrl = _feedUrl();
     QString channel;
@@ -74,6 +84,8 @@ QCoro::Task<> UpdateController::init() {
     } else {
         auto fromStatus = _channelFromFirstStatus();
         channel = co_await std::move(fromStatus);
+        if (!*alive)
+            co_return; // the application ended meanwhile
     }
     channelInUse_ = channel;
     auto start = updater_.start(channel, feedUrl);
@@ -87,8 +99,11 @@ QCoro::Task<> UpdateController::init() {
 }
 
 QCoro::Task<QString> UpdateController::_channelFromFirstStatus() {
-    FirstStatus first(app_, clock_, setup_.firstStatusWait);
+    const std::shared_ptr<bool> alive = alive_;
+    FirstStatus first(app_, clock_, setup_.firstStatusWait, this);
     co_await std::move(first);
+    if (!*alive)
+        co_return QString();
     if (!app_.status()) {
         setup_.log(QStringLiteral("updater: no Tessil status after 20 s — starting on the normal "
                                   "update feed; a test channel set on this computer applies "

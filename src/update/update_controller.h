@@ -27,6 +27,7 @@ class UpdateController : public QObject {
     Q_OBJECT
 public:
     UpdateController(AppState& app, NativeUpdater& updater, UpdateSetup setup = {});
+    ~UpdateController() override;
 
     // Starts the native updater on the channel the service names; run once AppState.init has
     // finished.
@@ -54,6 +55,7 @@ private:
     QCoro::Task<> _install(bool automatic);
     QString _feedUrl() const;
 
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // false once destroyed
     AppState& app_;
     NativeUpdater& updater_;
     UpdateSetup setup_;
