@@ -23,7 +23,7 @@ namespace {
 const char* const walker = R"PY(
 import subprocess, sys, time
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 tessil = sys.argv[1]
 started = [subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])]
@@ -74,7 +74,16 @@ def check(app, what):
 def press(node):
     node.queryAction().doAction(0)
 
+def a11y_bus_up():
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
+                          Gio.DBusCallFlags.NONE, -1, None)
+    return reply.unpack()[0]
+
 try:
+    # An application that starts before the accessibility bus is there never joins it.
+    assert pump(20, a11y_bus_up), "the accessibility bus never came up"
     started.append(subprocess.Popen([tessil]))
     app = pump(20, application)
     assert app, "Tessil never showed on the accessibility bus"
@@ -91,6 +100,13 @@ try:
     assert pump(10, lambda: any(name == "Control Mode" for _, name in heard)), \
         f"the switch to Control Mode was not announced; heard {heard}"
     check(app, "main screen in Control Mode")
+    # The section's header is checked while the section is open.
+    settings = pump(10, lambda: shown(app, "check box", "Settings"))
+    assert settings, "no Settings section"
+    press(settings)
+    assert pump(10, lambda: shown(app, "push button", "Copy diagnostics")), \
+        "the Settings section never opened"
+    check(app, "settings")
 finally:
     for process in reversed(started):
         process.terminate()

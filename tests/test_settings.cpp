@@ -94,12 +94,17 @@ struct Settings {
 class TestSettings : public QObject {
     Q_OBJECT
 private slots:
+    // Closed at first, with its cards not made until it opens; what the load and the warnings
+    // dialog brought meanwhile is in them when they come.
     void startsClosed() {
-        Settings s;
+        Settings s(board("x32"), Settings::developerMode);
         QVERIFY(s.shows("settings-section"));
-        QVERIFY(!s.shows("settings-content"));
+        QVERIFY(!s.section()->findChild<QWidget*>("settings-content"));
+        s.section()->setWarningsText("av@example.org");
         s.open();
         QVERIFY(s.shows("appearance-card"));
+        QCOMPARE(s.find<QLineEdit>("alert-email")->text(), QString("av@example.org"));
+        QVERIFY(s.text("pair-code") != QString("……")); // the pairing document of the load
     }
 
     // Which cards show, in their order, by the board, the cloud, the sign-in port and dev mode.

@@ -58,14 +58,24 @@ SettingsSection::SettingsSection(AppState& state, std::function<void()> addYourA
     header->addStretch(1);
     outer->addLayout(header);
 
+    connect(toggle_, &QToolButton::toggled, this, [this](bool open) {
+        toggle_->setIcon(chevronIcon(toggle_, open));
+        _present();
+    });
+    connect(&state_, &AppState::changed, this, &SettingsSection::_present);
+    _present();
+}
+
+// The cards are made the first time the section opens: most runs never open it, and a
+// closed section costs the window nothing.
+void SettingsSection::_build() {
     content_ = new QWidget(this);
     content_->setObjectName("settings-content");
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(8, 4, 8, cardGap);
     // The layout's spacing skips hidden cards, so a card that does not apply leaves no gap.
     column->setSpacing(cardGap);
-    content_->hide();
-    outer->addWidget(content_);
+    static_cast<QVBoxLayout*>(layout())->addWidget(content_);
 
     accountPlace_ = _place("settings-account-place", column);
     appearance_ = new AppearanceCard(state_, content_);
@@ -116,13 +126,9 @@ SettingsSection::SettingsSection(AppState& state, std::function<void()> addYourA
     column->addWidget(calvio_);
     pairing_ = new PairingCard(state_, content_);
     column->addWidget(pairing_);
-
-    connect(toggle_, &QToolButton::toggled, this, [this](bool open) {
-        toggle_->setIcon(chevronIcon(toggle_, open));
-        _present();
-    });
-    connect(&state_, &AppState::changed, this, &SettingsSection::_present);
-    _present();
+    _applyLoad();
+    if (warningsText_)
+        warnings_->setText(*std::exchange(warningsText_, std::nullopt));
 }
 
 // A place for a card of another area; it shows once it holds one and its rule allows.
@@ -163,15 +169,27 @@ bool SettingsSection::_fill(Slot slot, bool wanted) {
 
 void SettingsSection::applyLoad(const std::optional<QJsonObject>& settings,
                                 const std::optional<QJsonObject>& pairing) {
-    if (settings)
-        calvio_->fill(*settings, true);
+    settings_ = settings;
+    if (pairing)
+        pairingDocument_ = pairing;
+    if (content_)
+        _applyLoad();
+}
+
+// The last load's documents, kept for the cards until they are made.
+void SettingsSection::_applyLoad() {
+    if (settings_)
+        calvio_->fill(*settings_, true);
     else if (state_.status())
         calvio_->fill(state_.status()->config(), false);
-    pairing_->setDocument(pairing);
+    pairing_->setDocument(pairingDocument_);
 }
 
 void SettingsSection::setWarningsText(const QString& text) {
-    warnings_->setText(text);
+    if (content_)
+        warnings_->setText(text);
+    else
+        warningsText_ = text;
 }
 
 void SettingsSection::_present() {
@@ -180,6 +198,11 @@ void SettingsSection::_present() {
     const bool busy = state_.busy();
     const bool demo = status.isDemoBoard();
     const bool cloud = isTrue(status.config(), QStringLiteral("cloud"));
+    if (!content_) {
+        if (!open)
+            return;
+        _build();
+    }
     setShown(content_, open);
 
     const bool signIn = state_.auth() != nullptr;

@@ -49,13 +49,18 @@ private:
     QWidget* _slot(Slot slot) const;
     // Makes the slot's card when it is wanted and not made yet; whether the slot holds one.
     bool _fill(Slot slot, bool wanted);
+    void _build();
+    void _applyLoad();
     void _present();
     void _presentAddAi(bool wanted, bool busy);
 
     AppState& state_;
     std::function<void()> addYourAi_;
     QToolButton* toggle_;
-    QWidget* content_;
+    QWidget* content_ = nullptr; // made at the first opening, with all the cards below
+    std::optional<QJsonObject> settings_;
+    std::optional<QJsonObject> pairingDocument_;
+    std::optional<QString> warningsText_; // saved by the dialog before the cards were made
     QWidget* accountPlace_;
     AppearanceCard* appearance_;
     FieldCard* operator_;
