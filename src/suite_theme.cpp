@@ -4,6 +4,7 @@
 #include "suite_style.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -433,11 +434,16 @@ void SuiteMarkIcon::paintEvent(QPaintEvent*) {
     const Tones tones = paintedTones();
     const qreal ratio = devicePixelRatioF();
     if (drawn_.isNull() || drawnTones_ != tones || drawn_.devicePixelRatio() != ratio) {
-        drawn_ = QPixmap(size() * ratio);
-        drawn_.setDevicePixelRatio(ratio);
-        drawn_.fill(Qt::transparent);
-        QPainter painter(&drawn_);
-        paintMark(painter, QRectF(QPointF(), QSizeF(size())), tones.first, tones.second);
+        // Drawn on an image of its own that goes afterwards: a painted image keeps its paint
+        // engine, whose buffers are many times the picture's size.
+        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paintMark(painter, QRectF(QPointF(), QSizeF(size())), tones.first, tones.second);
+        }
+        drawn_ = QPixmap::fromImage(image.copy());
         drawnTones_ = tones;
     }
     QPainter(this).drawPixmap(0, 0, drawn_);
