@@ -26,12 +26,14 @@ constexpr Segment segments[] = {
 // The icon in the primary colour, and in the colour of text on it for the chosen segment.
 QIcon segmentIcon(const QWidget* widget, QIcon (*icon)(const QWidget*)) {
     QIcon both = icon(widget);
-    QPixmap chosen = both.pixmap(32, 32);
-    QPainter painter(&chosen);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(chosen.rect(), suiteColors(isDarkPalette(widget->palette())).onPrimary);
-    painter.end();
-    both.addPixmap(chosen, QIcon::Normal, QIcon::On);
+    const QColor onPrimary = suiteColors(isDarkPalette(widget->palette())).onPrimary;
+    both.addPixmap(drawnPixmap(32,
+                               [&](QPainter& painter) {
+                                   painter.drawPixmap(0, 0, both.pixmap(32, 32));
+                                   painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                                   painter.fillRect(QRect(0, 0, 32, 32), onPrimary);
+                               }),
+                   QIcon::Normal, QIcon::On);
     return both;
 }
 } // namespace

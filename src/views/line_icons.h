@@ -2,9 +2,15 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <functional>
 
+class QPainter;
 class QWidget;
+
+// A picture drawn by `draw` on a clear square of `side` pixels. It is painted on an image that goes
+// afterwards: a painted pixmap keeps its paint engine, whose buffers are many times its size.
+QPixmap drawnPixmap(int side, const std::function<void(QPainter&)>& draw);
 
 // Small line icons in the theme's primary colour, drawn rather than taken from the platform
 // style so they match the rest of the screen; drawn for the widget's light or dark form.

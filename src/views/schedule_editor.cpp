@@ -2,6 +2,7 @@
 
 #include "views/common.h"
 #include "views/flow_layout.h"
+#include "views/line_icons.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -42,21 +43,18 @@ protected:
 
 private:
     void _draw() {
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(
-            QPen(button_->palette().color(QPalette::ButtonText), 3, Qt::SolidLine, Qt::RoundCap));
-        if (glyph_ == Glyph::add) {
-            painter.drawLine(16, 6, 16, 26);
-            painter.drawLine(6, 16, 26, 16);
-        } else {
-            painter.drawLine(9, 9, 23, 23);
-            painter.drawLine(23, 9, 9, 23);
-        }
-        painter.end();
-        button_->setIcon(QIcon(pixmap));
+        const QColor colour = button_->palette().color(QPalette::ButtonText);
+        button_->setIcon(QIcon(drawnPixmap(32, [this, &colour](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+            if (glyph_ == Glyph::add) {
+                painter.drawLine(16, 6, 16, 26);
+                painter.drawLine(6, 16, 26, 16);
+            } else {
+                painter.drawLine(9, 9, 23, 23);
+                painter.drawLine(23, 9, 9, 23);
+            }
+        })));
     }
 
     QAbstractButton* button_;
