@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -189,6 +190,23 @@ private slots:
                          "Copilot only supports this through Copilot Studio (business "
                          "accounts)."));
         QCOMPARE(shown.line("howto-other-1")->textFormat(), Qt::PlainText);
+    }
+
+    // A step's text can be selected with the mouse from the first drag on, though the line
+    // holds no text document of its own until it is pressed.
+    void stepsSelectFromTheFirstDrag() {
+        Shown shown;
+        shown.present(loaded({{"connector_url", campusLink}}));
+        QLabel* step = shown.line("howto-claude-4");
+        QVERIFY(!(step->textInteractionFlags() & Qt::TextSelectableByMouse));
+        const int y = step->height() / 2;
+        QTest::mousePress(step, Qt::LeftButton, {}, QPoint(2, y));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(step->width() - 2, y),
+                         step->mapToGlobal(QPointF(step->width() - 2, y)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(step, &drag);
+        QTest::mouseRelease(step, Qt::LeftButton, {}, QPoint(step->width() - 2, y));
+        QVERIFY(step->selectedText().startsWith("4. Ask Claude"));
     }
 
     void minutesChangeInPlace() {

@@ -36,7 +36,7 @@ public:
             label->setObjectName(QStringLiteral("howto-%1-%2").arg(ai_).arg(lines_.size() + 1));
             label->setTextFormat(Qt::PlainText); // addresses come from the service
             label->setWordWrap(true);
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            selectableOnPress(label);
             column_->insertWidget(int(lines_.size()), label);
             lines_ << label;
         }

@@ -94,6 +94,27 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) 
     }
 }
 
+namespace {
+class SelectOnPress : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            static_cast<QLabel*>(watched)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            deleteLater(); // the press goes on to the label, which now selects
+        }
+        return false;
+    }
+};
+} // namespace
+
+void selectableOnPress(QLabel* label) {
+    label->setCursor(Qt::IBeamCursor);
+    label->installEventFilter(new SelectOnPress(label));
+}
+
 void setShown(QWidget* widget, bool shown) {
     if (widget->isHidden() == shown)
         widget->setVisible(shown);
