@@ -1,6 +1,7 @@
 #include "views/tessil_splash.h"
 
 #include <QEasingCurve>
+#include <QImage>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <cmath>
@@ -156,13 +157,25 @@ void TessilSplash::paintEvent(QPaintEvent*) {
     if (!shapes_)
         shapes_.reset(new Shapes{mark::wave().translated(0, -mark::top),
                                  mark::arch().translated(0, -mark::top), mark::rungs()});
-    const auto& [wave, arch, rungs] = *shapes_;
-    const auto [waveColour, archColour] = paintedTones();
+    const Tones tones = paintedTones();
+
+    // Each frame is drawn on an image of its own: filling shapes this large grows a paint
+    // engine's buffers, and the window's engine would keep them long after the splash.
+    const qreal ratio = devicePixelRatioF();
+    QImage frame(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    _paintFrame(frame, *shapes_, tones);
+    QPainter(this).drawImage(0, 0, frame);
+}
+
+void TessilSplash::_paintFrame(QImage& frame, const Shapes& shapes, const Tones& tones) const {
+    const auto& [wave, arch, rungs] = shapes;
+    const auto& [waveColour, archColour] = tones;
     const reveal::Phases phases = reveal::phasesAt(progress_);
     const reveal::Range range = reveal::rangeOf(phases);
-
     const double scale = std::min<double>(width(), height() / mark::height);
-    QPainter painter(this);
+    QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate((width() - scale) / 2, (height() - scale * mark::height) / 2);
     painter.scale(scale, scale);

@@ -37,6 +37,8 @@ QPainterPath clipBetween(const QVector<mark::Rung>& rungs, double from, double t
 
 // The animated mark of the start-up splash, size wide and 0.83541 × size high. It plays once
 // when first shown; with reduced motion it shows its last frame from the start.
+class QImage;
+
 class TessilSplash : public TwoToneView {
     Q_OBJECT
 public:
@@ -57,6 +59,7 @@ private:
         QPainterPath arch;
         QVector<mark::Rung> rungs;
     };
+    void _paintFrame(QImage& frame, const Shapes& shapes, const Tones& tones) const;
     std::unique_ptr<Shapes> shapes_;         // made at the first paint
     QVariantAnimation* animation_ = nullptr; // none with reduced motion
     double progress_ = 0;
