@@ -94,14 +94,14 @@ int main(int argc, char** argv) {
 
     // A launch at login must not show the window.
     const QString background = QStringLiteral("--background");
-    // So does the relaunch after an automatic update.
-    const bool quiet = launchedInBackground(application.arguments()) || [] {
-        SettingsPreferences preferences;
-        return consumeQuietRelaunch(preferences, SystemClock::instance().now());
-    }();
+    // So does the relaunch after an automatic update. One store serves everyone below.
+    const auto preferences = std::make_shared<SettingsPreferences>();
+    const bool quiet = launchedInBackground(application.arguments()) ||
+                       consumeQuietRelaunch(*preferences, SystemClock::instance().now());
 
     const CloudSetup cloud = initializeCloud(environment);
     AppStateSetup setup;
+    setup.preferences = preferences;
     setup.auth = cloud.auth;
     setup.seats = cloud.seats;
     if (!preview)
@@ -119,7 +119,9 @@ int main(int argc, char** argv) {
     if (!preview) {
         updater = std::make_unique<SparkleUpdater>(
             std::make_shared<AbsentChannel>(QStringLiteral("tessil/updater")));
-        updates = std::make_unique<UpdateController>(state, *updater);
+        UpdateSetup updateSetup;
+        updateSetup.preferences = preferences;
+        updates = std::make_unique<UpdateController>(state, *updater, std::move(updateSetup));
     }
     TrayController* tray = nullptr; // built right after the window, before any close can come
     MainWindow window(windowTitle(preview), [&tray] { tray->closeRequested(); });

@@ -176,6 +176,30 @@ private slots:
         QCOMPARE(s.rig.service().count("GET /computers"), 1);
     }
 
+    // The cards open the account website's links; what the service names is opened only when it
+    // is a web address.
+    void accountLinksOpenOnlyWebAddresses_data() {
+        QTest::addColumn<QString>("manageUrl");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("web") << "https://account.example.org/c/7/people" << true;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+    }
+    void accountLinksOpenOnlyWebAddresses() {
+        QFETCH(QString, manageUrl);
+        QFETCH(bool, opens);
+        Settings s(board("x32", {{"cloud", true}}));
+        QList<QUrl> opened;
+        s.rig.app->urlOpener = [&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        s.rig.service().replies["GET /users"] = {{"users", QJsonArray()},
+                                                 {"manage_url", manageUrl}};
+        s.open();
+        s.click("users-manage");
+        QCOMPARE(opened, opens ? QList<QUrl>{QUrl(manageUrl)} : QList<QUrl>());
+    }
+
     // Cards come and go with the rules and polls rebuild nothing; the add-your-AI code is asked
     // for again only when it comes back into view.
     void cardsUpdateInPlace() {

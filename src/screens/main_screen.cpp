@@ -254,10 +254,9 @@ void MainScreen::_composeAccountCards() {
     });
 }
 
-// An account-website link; a failure to open it is ignored.
+// An account-website link; a failure to open it only goes to the log.
 void MainScreen::_openLink(const QString& link) {
-    if (state_.urlOpener)
-        state_.urlOpener(QUrl(state_.accountLink(link)));
+    state_._openLink(state_.accountLink(link));
 }
 
 // Where the cards of other areas go; empty and hidden until they arrive.
