@@ -242,6 +242,49 @@ private slots:
         QCOMPARE(left->size(), size);
     }
 
+    // The countdown draws its whole line, ending at its right edge, and a tick changes the
+    // pixels of the one digit that changed and nothing else.
+    void countdownTickRedrawsOnlyItsDigit() {
+        Screen s(controlStatus(119));
+        s.show();
+        auto* left = s.find<QLabel>("apply-remaining");
+        const auto shot = [&] {
+            QCoreApplication::processEvents();
+            return left->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage before = shot();
+        QCOMPARE(left->text(), QString("Control Mode · 1:59 left"));
+        s.rig.clock.advance(1s);
+        QCOMPARE(left->text(), QString("Control Mode · 1:58 left"));
+        const QImage after = shot();
+
+        const QRgb fill = before.pixel(0, 0);
+        int inkFrom = before.width(), inkTo = -1, changedFrom = after.width(), changedTo = -1;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) != fill) {
+                    inkFrom = std::min(inkFrom, x);
+                    inkTo = std::max(inkTo, x);
+                }
+                if (before.pixel(x, y) != after.pixel(x, y)) {
+                    changedFrom = std::min(changedFrom, x);
+                    changedTo = std::max(changedTo, x);
+                }
+            }
+        const qreal ratio = before.devicePixelRatio();
+        const QFontMetrics metrics(left->font());
+        const int right = qRound(left->contentsRect().right() * ratio);
+        const int line = qRound(metrics.horizontalAdvance(left->text()) * ratio);
+        QVERIFY2(qAbs(inkFrom - (right - line)) <= 4 * ratio, qPrintable(QString::number(inkFrom)));
+        QVERIFY2(inkTo <= right && inkTo >= right - metrics.horizontalAdvance("t ") * ratio,
+                 qPrintable(QString::number(inkTo)));
+        const int tail = qRound(metrics.horizontalAdvance(" left") * ratio);
+        const int digit = qRound(metrics.horizontalAdvance('0') * ratio);
+        QVERIFY(changedTo >= 0);
+        QVERIFY2(changedFrom >= right - tail - digit - 2 && changedTo <= right - tail + 2,
+                 qPrintable(QStringLiteral("%1–%2").arg(changedFrom).arg(changedTo)));
+    }
+
     // The card's header and lines follow who is signed in, the build and the service's cloud.
     void connectionsCardForms_data() {
         QTest::addColumn<bool>("signInBuild");

@@ -3,26 +3,22 @@
 #include "language.h"
 #include "net/json_read.h"
 #include "suite_theme.h"
+#include "views/ticking_label.h"
 
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 // The countdown fills its own background with the card's Control Mode fill, so a tick repaints
 // the label alone and not the rounded card beneath it.
-class Countdown : public QLabel {
+class Countdown : public TickingLabel {
 public:
-    explicit Countdown(QWidget* parent = nullptr) : QLabel(parent) {
+    explicit Countdown(QWidget* parent = nullptr) : TickingLabel(parent) {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter(this).fillRect(event->rect(), suiteColors(isDarkPalette(palette())).warnContainer);
-        QLabel::paintEvent(event);
-    }
+    QColor fill() const override { return suiteColors(isDarkPalette(palette())).warnContainer; }
 };
 
 // Countdowns that differ only in their digits take the same room.
@@ -38,7 +34,7 @@ ModeCard::ModeCard(QWidget* parent)
     : InfoCard("mode-card", QStringLiteral("Safe Mode"), new QWidget, new Countdown, nullptr,
                parent) {
     setProperty("mode", "safe");
-    remaining_ = static_cast<QLabel*>(trailing());
+    remaining_ = static_cast<TickingLabel*>(trailing());
     remaining_->setObjectName("apply-remaining");
     remaining_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* column = new QVBoxLayout(body());
@@ -100,7 +96,7 @@ void ModeCard::showRemaining(const TessilStatus& status, double remainingS) {
         widest = digitsAsZeros(text);
     if (widest.size() > reservedFor_.size()) {
         reservedFor_ = widest;
-        reserveSize(remaining_, widest);
+        remaining_->reserveFor(widest);
     }
     setTextIfChanged(remaining_, text);
 }

@@ -4,6 +4,7 @@
 #include "worker/models.h"
 
 class QPushButton;
+class TickingLabel;
 
 // Safe Mode or Control Mode, as the service reports it, with the one button that switches.
 // In Control Mode the card carries the property mode="control" for the theme to mark it.
@@ -21,7 +22,7 @@ signals:
     void disarmRequested();
 
 private:
-    QLabel* remaining_;
+    TickingLabel* remaining_;
     QString reservedFor_; // the widest countdown the label is sized for, digits as zeros
     QLabel* text_;
     QPushButton* arm_;

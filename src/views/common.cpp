@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -118,21 +117,6 @@ void selectableOnPress(QLabel* label) {
 void setShown(QWidget* widget, bool shown) {
     if (widget->isHidden() == shown)
         widget->setVisible(shown);
-}
-
-void reserveSize(QLabel* label, const QString& widest) {
-    const QFontMetrics metrics(label->font());
-    int digit = 0;
-    for (char c = '0'; c <= '9'; ++c)
-        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
-    int width = 0;
-    for (const QChar c : widest)
-        width += c.isDigit() ? digit : metrics.horizontalAdvance(c);
-    const QMargins margins = label->contentsMargins();
-    const QSize size(width + margins.left() + margins.right() + 2,
-                     metrics.height() + margins.top() + margins.bottom());
-    if (label->minimumSize() != size || label->maximumSize() != size)
-        label->setFixedSize(size);
 }
 
 ReadableColumn::ReadableColumn(int side, QWidget* parent) : QWidget(parent), side_(side) {}

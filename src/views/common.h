@@ -47,9 +47,6 @@ void setShown(QWidget* widget, bool shown);
 // Text the mouse selects, made selectable at the first press: a selectable label carries a text
 // document of its own, and a card of steps that nobody selects from need not hold one per line.
 void selectableOnPress(QLabel* label);
-// Gives a label a fixed size that fits `widest`, with every digit counted as the widest one,
-// so a text that ticks (a countdown) never moves what is around it nor lays the page out again.
-void reserveSize(QLabel* label, const QString& widest);
 
 // The width of the readable column the operator screens keep their content in.
 constexpr int readableWidth = 820;
