@@ -91,12 +91,14 @@ void ModeCard::showRemaining(const TessilStatus& status, double remainingS) {
     const QString text = modeChip(status, remainingS);
     // Room for two-digit minutes, and more once a longer time comes; the room is kept as the
     // time runs down, so nothing beside it moves and it is measured once per width.
-    QString widest = digitsAsZeros(modeChip(status, 99 * 60 + 59));
-    if (text.size() > widest.size())
-        widest = digitsAsZeros(text);
-    if (widest.size() > reservedFor_.size()) {
-        reservedFor_ = widest;
-        remaining_->reserveFor(widest);
+    if (text.size() > reservedFor_.size()) {
+        QString widest = digitsAsZeros(modeChip(status, 99 * 60 + 59));
+        if (text.size() > widest.size())
+            widest = digitsAsZeros(text);
+        if (widest.size() > reservedFor_.size()) {
+            reservedFor_ = widest;
+            remaining_->reserveFor(widest);
+        }
     }
     setTextIfChanged(remaining_, text);
 }
