@@ -9,6 +9,7 @@
 #include "platform/bundle_version.h"
 #include "platform/desktop_notifier.h"
 #include "platform/launch_arguments.h"
+#include "platform/lean_process.h"
 #include "platform/mic_access.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
@@ -65,6 +66,7 @@ int answerCommandLine(const LaunchRequest& request, int& argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    keepProcessLean();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -121,6 +121,20 @@ private slots:
         QVERIFY(!lines.contains(token));
     }
 
+    // Lines have gone through the redaction's patterns, and none of them became machine code:
+    // the program holds no memory that is both writable and executable.
+    void logsWithoutCompiledPatterns() {
+        Home home;
+        QProcess app;
+        QVERIFY(home.startApp(app));
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QString mappings = QString::fromLatin1(maps.readAll());
+        QVERIFY2(!mappings.contains(" rwxp "), qPrintable(mappings));
+        app.terminate();
+        QVERIFY(app.waitForFinished(15000));
+    }
+
     void commandLineOptions_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("code");
