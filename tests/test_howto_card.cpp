@@ -50,10 +50,24 @@ struct Shown {
         card->present(inputs);
         QCoreApplication::processEvents(); // laid out again
     }
-    QLabel* line(const QString& id) const { return control<QLabel>(card, id); }
+    // A step's line ("howto-claude-1"), its tab chosen first: a tab makes its lines when it
+    // first shows.
+    QLabel* line(const QString& id) const {
+        choosePageOf(id);
+        return control<QLabel>(card, id);
+    }
     bool shows(const QString& id) const {
+        choosePageOf(id);
         auto* found = card->findChild<QWidget*>(id);
         return found && found->isVisible();
+    }
+    void choosePageOf(const QString& id) const {
+        auto* pages = card->findChild<QStackedWidget*>();
+        QWidget* page = card->findChild<QWidget*>(id.section(u'-', 0, 1));
+        if (id.startsWith(u"howto-") && pages && page && pages->indexOf(page) >= 0) {
+            card->findChild<QTabBar*>()->setCurrentIndex(pages->indexOf(page));
+            QCoreApplication::processEvents();
+        }
     }
     QLabel* labelReading(const QString& text) const {
         for (QLabel* label : card->findChildren<QLabel*>())
@@ -332,7 +346,7 @@ private slots:
         control<QTabBar>(shown.card, "")->setCurrentIndex(1);
         const QList<QWidget*> widgets = shown.card->findChildren<QWidget*>();
         // An equal document read again changes nothing, not even a text set by hand.
-        QLabel* first = shown.line("howto-claude-1");
+        auto* first = control<QLabel>(shown.card, "howto-claude-1");
         first->setText("marked");
         shown.present(
             loaded({{"local_mcp_url", "http://[::1]:1/"}, {"connector_url", campusLink}}));
@@ -348,6 +362,24 @@ private slots:
         QCOMPARE(control<QTabBar>(shown.card, "")->currentIndex(), 1);
         QCOMPARE(control<QStackedWidget>(shown.card, "")->currentWidget(),
                  control<QWidget>(shown.card, "howto-chatgpt"));
+    }
+
+    // A tab nobody opens holds no lines; opened, it shows the latest steps, and new inputs reach
+    // it after it is left again.
+    void tabsMakeTheirLinesWhenFirstShown() {
+        Shown shown;
+        shown.present(loaded({{"connector_url", campusLink}}));
+        QVERIFY(shown.card->findChild<QLabel*>("howto-claude-1"));
+        QVERIFY(!shown.card->findChild<QLabel*>("howto-chatgpt-1"));
+        QVERIFY(!shown.card->findChild<QLabel*>("howto-other-1"));
+        Inputs signedIn = loaded({{"connector_url", campusLink}});
+        signedIn.signInAvailable = signedIn.signedIn = true;
+        shown.present(signedIn);
+        QCOMPARE(shown.line("howto-chatgpt-1")->text(), "1. " + firstSignedIn);
+        control<QTabBar>(shown.card, "")->setCurrentIndex(0);
+        shown.present(loaded({{"connector_url", campusLink}}));
+        QVERIFY(control<QLabel>(shown.card, "howto-chatgpt-1")->text() != "1. " + firstSignedIn);
+        QVERIFY(!shown.card->findChild<QLabel*>("howto-other-1"));
     }
 };
 

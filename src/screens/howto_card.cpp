@@ -29,9 +29,20 @@ public:
         setWidget(column_->parentWidget());
     }
 
-    // Shows these lines, keeping the labels it has, so that a line that stays is not touched.
-    void setLines(const QStringList& lines) {
-        while (lines_.size() < lines.size()) {
+    // Shows these lines, the one at `small` in the small type. A page not yet shown makes its
+    // labels when it first becomes its stack's current one: most runs never open two tabs.
+    void setLines(const QStringList& lines, qsizetype small = -1) {
+        wanted_ = lines;
+        small_ = small;
+        auto* stack = qobject_cast<QStackedWidget*>(parentWidget());
+        if (!lines_.isEmpty() || !stack || stack->currentWidget() == this)
+            build();
+    }
+
+    // Makes and fills the labels for the lines last given, keeping the labels it has, so that a
+    // line that stays is not touched.
+    void build() {
+        while (lines_.size() < wanted_.size()) {
             auto* label = new QLabel(widget());
             label->setObjectName(QStringLiteral("howto-%1-%2").arg(ai_).arg(lines_.size() + 1));
             label->setTextFormat(Qt::PlainText); // addresses come from the service
@@ -41,18 +52,20 @@ public:
             lines_ << label;
         }
         for (qsizetype i = 0; i < lines_.size(); ++i) {
-            if (i < lines.size())
-                setTextIfChanged(lines_[i], lines[i]);
-            setShown(lines_[i], i < lines.size());
+            if (i < wanted_.size())
+                setTextIfChanged(lines_[i], wanted_[i]);
+            setShown(lines_[i], i < wanted_.size());
         }
+        if (small_ >= 0 && small_ < lines_.size())
+            setStyleProperty(lines_[small_], "role", QStringLiteral("small"));
     }
-
-    QLabel* line(qsizetype index) const { return lines_.at(index); }
 
 private:
     QString ai_;
     QVBoxLayout* column_;
     QList<QLabel*> lines_;
+    QStringList wanted_;
+    qsizetype small_ = -1;
 };
 
 // One line cut at the right with "…" when its room is too narrow; the whole text stays its
@@ -203,6 +216,8 @@ HowToCard::HowToCard(UrlOpener opener, QWidget* parent)
         pages_->addWidget(page);
     }
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+    connect(pages_, &QStackedWidget::currentChanged, this,
+            [this](int index) { static_cast<StepPage*>(pages_->widget(index))->build(); });
     rows->addWidget(tabs_);
     rows->addWidget(pages_);
 
@@ -269,7 +284,5 @@ void HowToCard::presentSteps(const Inputs& inputs) {
     const QString local = inputs.connector ? inputs.connector->localMcpUrl() : QString();
     if (!local.isEmpty())
         other << QStringLiteral("Cursor / Claude Code on this computer: ") + local;
-    other_->setLines(other);
-    if (!local.isEmpty())
-        setStyleProperty(other_->line(2), "role", QStringLiteral("small"));
+    other_->setLines(other, local.isEmpty() ? -1 : 2);
 }
