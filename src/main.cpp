@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
 
     const CloudSetup cloud = initializeCloud(environment);
     AppStateSetup setup;
+    setup.environment = environment; // shared, not read again
     setup.preferences = preferences;
     setup.auth = cloud.auth;
     setup.seats = cloud.seats;
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
         updater = std::make_unique<SparkleUpdater>(
             std::make_shared<AbsentChannel>(QStringLiteral("tessil/updater")));
         UpdateSetup updateSetup;
+        updateSetup.environment = environment;
         updateSetup.preferences = preferences;
         updates = std::make_unique<UpdateController>(state, *updater, std::move(updateSetup));
     }

@@ -127,8 +127,7 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     banner_ = new MessageBanner(scroll);
 
     auto add = [column](QWidget* widget) { column->addWidget(widget); };
-    termsPlace_ = _place("terms-place");
-    termsPlace_->layout()->addWidget(new TermsNeededCard([this] { state_.reviewTerms(); }));
+    termsPlace_ = _place("terms-place"); // its card is made the first time terms are due
     add(termsPlace_);
     readinessPlace_ = _place("readiness-place");
     static_cast<QVBoxLayout*>(readinessPlace_->layout())->setSpacing(cardGap);
@@ -322,7 +321,10 @@ void MainScreen::_rebuild() {
         return; // nothing else shows before the first status
     }
 
-    setShown(termsPlace_, !status->termsCurrent());
+    const bool termsDue = !status->termsCurrent();
+    if (termsDue && termsPlace_->layout()->isEmpty())
+        termsPlace_->layout()->addWidget(new TermsNeededCard([this] { state_.reviewTerms(); }));
+    setShown(termsPlace_, termsDue);
     if (computers_)
         computers_->setRoom(status->room());
     _presentReadiness(*status);
