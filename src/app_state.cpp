@@ -233,7 +233,7 @@ QCoro::Task<> AppState::refresh() {
         const bool wasArmed = status_ && status_->armed();
         const bool restarted = std::exchange(restartedSinceStatus_, false);
         status_ = std::move(reply);
-        statusAt_ = clock_.now();
+        statusAt_ = clock_.msecsSinceEpoch();
         if (wasArmed && !status_->armed() && disarming_ == 0)
             modeEnded = restarted ? QStringLiteral("Back to Safe Mode — the service restarted")
                                   : QStringLiteral("Back to Safe Mode — Control Mode ended");
@@ -413,7 +413,7 @@ void AppState::_announce(const QString& text) {
 double AppState::applyRemainingNow() const {
     if (!status_ || !statusAt_)
         return 0;
-    const double since = std::max<qint64>(0, statusAt_->msecsTo(clock_.now())) / 1000.0;
+    const double since = std::max<qint64>(0, clock_.msecsSinceEpoch() - *statusAt_) / 1000.0;
     return std::max(0.0, status_->applyRemainingS() - since);
 }
 

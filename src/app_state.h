@@ -214,7 +214,7 @@ public:
     // Read-only view for the screens.
     const std::optional<TessilStatus>& status() const { return status_; }
     // When the last status came.
-    std::optional<QDateTime> statusAt() const { return statusAt_; }
+    std::optional<qint64> statusAt() const { return statusAt_; } // ms since the epoch
     // The one source of time, for the screens too.
     Clock& clock() const { return clock_; }
     std::shared_ptr<WorkerClient> client() const { return client_; }
@@ -328,7 +328,7 @@ private:
     WorkerSupervisor supervisor_;
     std::shared_ptr<WorkerClient> client_;
     std::optional<TessilStatus> status_;
-    std::optional<QDateTime> statusAt_;
+    std::optional<qint64> statusAt_;
     bool restartedSinceStatus_ = false; // the next status comes from a restarted service
     bool starting_ = false;
     bool inGrace_ = false;

@@ -75,7 +75,7 @@ std::shared_ptr<QNetworkAccessManager> makeNetwork() {
 HttpSession::HttpSession(Clock& clock) : clock_(clock), network_(makeNetwork()) {}
 
 Timer HttpSession::deadline(milliseconds limit, std::function<void()> expired) {
-    const qint64 now = clock_.now().toMSecsSinceEpoch();
+    const qint64 now = clock_.msecsSinceEpoch();
     const quint64 id = nextId_++;
     deadlines_.push_back({id, now + limit.count(), std::move(expired)});
     if (!timer_ || now + limit.count() < armedFor_)
@@ -97,7 +97,7 @@ void HttpSession::arm(qint64 now) {
 
 void HttpSession::fire() {
     // The timer ran its whole span even if the wall clock was set back meanwhile.
-    const qint64 now = std::max(clock_.now().toMSecsSinceEpoch(), armedFor_);
+    const qint64 now = std::max(clock_.msecsSinceEpoch(), armedFor_);
     std::vector<std::function<void()>> expired;
     std::erase_if(deadlines_, [&](Deadline& d) {
         if (d.due > now)

@@ -30,6 +30,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // Now as milliseconds since the epoch, for timing: it needs no local-zone lookup.
+    virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
     virtual Timer start(milliseconds delay, std::function<void()> fired) = 0;
     virtual Timer startPeriodic(milliseconds interval, std::function<void()> fired) = 0;
 
@@ -54,6 +56,7 @@ public:
 class SystemClock : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
     Timer start(milliseconds delay, std::function<void()> fired) override;
     Timer startPeriodic(milliseconds interval, std::function<void()> fired) override;
 

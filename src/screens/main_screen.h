@@ -99,6 +99,6 @@ private:
     QPointer<ComputersCard> computers_; // made when the settings first show it
     void _composeAccountCards();
     void _openLink(const QString& link);
-    Timer tick_;                           // the countdown's second, while in Control Mode
-    std::optional<QDateTime> tickingFrom_; // the status it counts on from
+    Timer tick_;                        // the countdown's second, while in Control Mode
+    std::optional<qint64> tickingFrom_; // when the status it counts on from came
 };

@@ -38,12 +38,12 @@ QCoro::Task<bool> WorkerSupervisor::_run() {
 }
 
 void WorkerSupervisor::connected() {
-    connectedAt_ = clock_.now();
+    connectedAt_ = clock_.msecsSinceEpoch();
 }
 
 void WorkerSupervisor::healthy() {
     attempt_ = 0;
-    if (connectedAt_ && connectedAt_->msecsTo(clock_.now()) >= quickExitTime.count())
+    if (connectedAt_ && clock_.msecsSinceEpoch() - *connectedAt_ >= quickExitTime.count())
         quickExits_ = 0;
 }
 

@@ -48,5 +48,5 @@ private:
     Timer retryTimer_;
     bool running_ = false;
     bool stopped_ = false;
-    std::optional<QDateTime> connectedAt_;
+    std::optional<qint64> connectedAt_; // ms since the epoch
 };
