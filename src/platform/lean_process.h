@@ -1,5 +1,5 @@
 #pragma once
 
-// Settings for a program that sits in the tray all week: before anything else is allocated, it
-// keeps the heap close to what is in use and compiles no regular expression to machine code.
+// Settings for a program that sits in the tray all week, made first thing in main: the heap stays
+// close to what is in use, and no regular expression is compiled to machine code.
 void keepProcessLean();

@@ -216,8 +216,10 @@ HowToCard::HowToCard(UrlOpener opener, QWidget* parent)
         pages_->addWidget(page);
     }
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
-    connect(pages_, &QStackedWidget::currentChanged, this,
-            [this](int index) { static_cast<StepPage*>(pages_->widget(index))->build(); });
+    connect(pages_, &QStackedWidget::currentChanged, this, [this](int index) {
+        if (auto* page = static_cast<StepPage*>(pages_->widget(index)))
+            page->build();
+    });
     rows->addWidget(tabs_);
     rows->addWidget(pages_);
 

@@ -58,9 +58,13 @@ const TickingLabel::Run& TickingLabel::_run(const QString& run) {
         const QFontMetricsF metrics(look_.font);
         const qreal advance = metrics.horizontalAdvance(run);
         const QSizeF size(std::ceil(advance) + 2 * overhang, std::ceil(metrics.height()));
-        QImage image((size * look_.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        // On a known fill the run is drawn opaque, so its glyphs take the same antialiasing as
+        // any other label's, and a tick copies it without blending.
+        const bool opaque = look_.fill.isValid();
+        QImage image((size * look_.ratio).toSize(),
+                     opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(look_.ratio);
-        image.fill(Qt::transparent);
+        image.fill(opaque ? look_.fill : QColor(Qt::transparent));
         QPainter painter(&image);
         painter.setFont(look_.font);
         painter.setPen(look_.colour);
@@ -75,7 +79,7 @@ void TickingLabel::paintEvent(QPaintEvent* event) {
     Look look{
         font(),
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()),
-        devicePixelRatioF()};
+        fill(), devicePixelRatioF()};
     if (!(look == look_)) {
         runs_.clear();
         look.digit = widestDigit(look.font);
@@ -96,13 +100,22 @@ void TickingLabel::paintEvent(QPaintEvent* event) {
     const qreal y =
         std::round(room.top() + (room.height() - QFontMetricsF(look_.font).height()) / 2);
     QPainter painter(this);
-    if (const QColor background = fill(); background.isValid())
-        painter.fillRect(event->rect(), background);
+    if (look_.fill.isValid())
+        painter.fillRect(event->rect(), look_.fill);
     for (const QString& run : runs) {
         const Run& drawn = _run(run);
         const bool isDigit = run[0].isDigit();
         const qreal inset = isDigit ? (digit - drawn.advance) / 2 : 0;
-        painter.drawImage(QPointF(std::round(x + inset) - overhang, y), drawn.image);
+        const QPointF at(std::round(x + inset), y);
+        if (look_.fill.isValid()) {
+            // Only the run's own advance: an opaque margin would cover its neighbour's ink.
+            const qreal ratio = look_.ratio;
+            const QSizeF room(std::ceil(drawn.advance), drawn.image.height() / ratio);
+            painter.drawImage(QRectF(at, room), drawn.image,
+                              QRectF(QPointF(overhang * ratio, 0), room * ratio));
+        } else {
+            painter.drawImage(at - QPointF(overhang, 0), drawn.image);
+        }
         x += isDigit ? digit : drawn.advance;
     }
 }

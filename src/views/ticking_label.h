@@ -8,7 +8,7 @@
 
 // A label for a text that ticks, such as a countdown. Each digit sits in a cell as wide as the
 // widest digit, so a tick moves nothing, and every run of the text is drawn once into a small
-// image that later ticks only copy: a tick neither shapes the line again nor blends its glyphs.
+// image that later ticks only copy: a tick neither shapes the line again nor draws its glyphs.
 class TickingLabel : public QLabel {
 public:
     explicit TickingLabel(QWidget* parent = nullptr);
@@ -29,10 +29,12 @@ private:
     struct Look {
         QFont font;
         QColor colour;
+        QColor fill;
         qreal ratio = 0;
         int digit = 0; // the widest digit's advance in that font
         bool operator==(const Look& other) const {
-            return font == other.font && colour == other.colour && ratio == other.ratio;
+            return font == other.font && colour == other.colour && fill == other.fill &&
+                   ratio == other.ratio;
         }
     };
     const Run& _run(const QString& run);
