@@ -4,11 +4,14 @@
 #include "suite_style.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 SuiteColors suiteColors(bool dark) {
@@ -455,11 +458,43 @@ QPixmap shippedPng(const QString& path) {
     return QPixmap::fromImage(reader.read());
 }
 
+namespace {
+// The window icon, drawn ahead at each size (panels and switchers scale 128 up well enough) and
+// read from its file whenever a window is made: the window system keeps its own copy, so the
+// program need not hold every size for as long as it runs.
+class ShippedAppIcon : public QIconEngine {
+public:
+    QIconEngine* clone() const override { return new ShippedAppIcon; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : sides)
+            sizes << QSize(side, side);
+        return sizes;
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        // The smallest drawn size that covers the request, scaled down to it; never larger than
+        // the largest drawn size, as QIcon promises.
+        const int wanted = std::max(size.width(), size.height());
+        const auto covering = std::find_if(std::begin(sides), std::end(sides),
+                                           [wanted](int side) { return side >= wanted; });
+        const int side = covering == std::end(sides) ? sides[std::size(sides) - 1] : *covering;
+        const QPixmap drawn = shippedPng(QStringLiteral(":/icons/app-%1.png").arg(side));
+        return side <= wanted ? drawn
+                              : drawn.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap drawn = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+
+private:
+    static constexpr int sides[] = {16, 32, 64, 128};
+};
+} // namespace
+
 QIcon suiteAppIcon() {
-    // Drawn ahead at each size. The window keeps every size it was given for as long as it runs,
-    // and panels and switchers scale 128 up well enough: a 256 would cost a quarter megabyte.
-    QIcon icon;
-    for (int size : {16, 32, 64, 128})
-        icon.addPixmap(shippedPng(QStringLiteral(":/icons/app-%1.png").arg(size)));
-    return icon;
+    return QIcon(new ShippedAppIcon);
 }

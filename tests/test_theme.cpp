@@ -880,6 +880,9 @@ private slots:
             QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
             QVERIFY(shows(image, suiteColors(false).primary));
         }
+        // Between the drawn sizes it comes down from the next one; past them, at the largest.
+        QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
+        QCOMPARE(icon.pixmap(QSize(512, 512)).size(), QSize(128, 128));
     }
 };
 
