@@ -110,9 +110,9 @@ void TickingLabel::paintEvent(QPaintEvent* event) {
         if (look_.fill.isValid()) {
             // Only the run's own advance: an opaque margin would cover its neighbour's ink.
             const qreal ratio = look_.ratio;
-            const QSizeF room(std::ceil(drawn.advance), drawn.image.height() / ratio);
-            painter.drawImage(QRectF(at, room), drawn.image,
-                              QRectF(QPointF(overhang * ratio, 0), room * ratio));
+            const QSizeF span(std::ceil(drawn.advance), drawn.image.height() / ratio);
+            painter.drawImage(QRectF(at, span), drawn.image,
+                              QRectF(QPointF(overhang * ratio, 0), span * ratio));
         } else {
             painter.drawImage(at - QPointF(overhang, 0), drawn.image);
         }
