@@ -42,9 +42,7 @@ AppearanceCard::AppearanceCard(AppState& state, QWidget* parent)
     : InfoCard("appearance-card", QStringLiteral("Appearance"), new QWidget, nullptr, nullptr,
                parent),
       state_(state) {
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = bodyColumn(12);
     column->addWidget(smallText(QStringLiteral("Choose a look for this %1. Dark suits a dim FOH "
                                                "booth; System follows %2.")
                                     .arg(computerWord(), systemWord()),

@@ -26,8 +26,7 @@ AudioInputCard::AudioInputCard(AppState& state, QWidget* parent)
     : InfoCard("audio-input-card", QStringLiteral("Audio input"), new QWidget, nullptr, nullptr,
                parent),
       state_(state) {
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(0, 0, 0, 0);
+    bodyColumn();
 }
 
 void AudioInputCard::present(bool wanted) {

@@ -22,9 +22,7 @@ CalvioCard::CalvioCard(AppState& state, QWidget* parent)
                new TitleChip(QStringLiteral("Coming soon")), parent),
       state_(state) {
     findChild<TitleChip*>()->setObjectName("calvio-coming-soon");
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = bodyColumn(0);
     auto* intro = new QLabel(QStringLiteral("Shared with Calvio. Used as the default reference-mic "
                                             "channel (24) when none is set."),
                              body());

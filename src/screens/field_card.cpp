@@ -7,9 +7,7 @@
 
 FieldCard::FieldCard(const Setup& setup, std::function<void(QString)> save, QWidget* parent)
     : InfoCard(setup.id, setup.title, new QWidget, nullptr, nullptr, parent) {
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = bodyColumn(0);
     intro_ = smallText(QString(), setup.id + QStringLiteral("-text"), body());
     column->addWidget(intro_);
     column->addSpacing(12);

@@ -13,9 +13,7 @@
 HelpCard::HelpCard(AppState& state, QWidget* parent)
     : InfoCard("diagnostics-card", QStringLiteral("Help"), new QWidget, nullptr, nullptr, parent),
       state_(state) {
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = bodyColumn(12);
     column->addWidget(smallText(QStringLiteral("If something is wrong, copy these details and "
                                                "paste them into an email to the Tessil team."),
                                 "diagnostics-text", body()));

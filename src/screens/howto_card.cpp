@@ -177,8 +177,7 @@ HowToCard::HowToCard(UrlOpener opener, QWidget* parent)
     connect(copy_, &QToolButton::clicked, this,
             [this] { copyText(this, link(), QStringLiteral("Connector URL")); });
 
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = bodyColumn();
     loading_ = wrappedLine(QStringLiteral("Loading…"), QString(), body());
     column->addWidget(loading_);
     content_ = new QWidget(body());

@@ -37,9 +37,7 @@ ModeCard::ModeCard(QWidget* parent)
     remaining_ = static_cast<TickingLabel*>(trailing());
     remaining_->setObjectName("apply-remaining");
     remaining_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = bodyColumn(12);
     text_ = new QLabel(body());
     text_->setObjectName("mode-text");
     text_->setWordWrap(true);

@@ -45,9 +45,7 @@ PairingCard::PairingCard(AppState& state, QWidget* parent)
                new TitleChip(QStringLiteral("Coming soon")), parent),
       state_(state), refresh_(static_cast<QPushButton*>(trailing())) {
     findChild<TitleChip*>()->setObjectName("pairing-coming-soon");
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = bodyColumn(0);
     auto* intro = new QLabel(
         QStringLiteral("Show this 6-digit code in Durnel (Settings → Tessil pairing)."), body());
     intro->setObjectName("pairing-text");

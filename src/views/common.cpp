@@ -210,6 +210,13 @@ InfoCard::InfoCard(const QString& objectName, const QString& title, QWidget* bod
         column->addWidget(body);
 }
 
+QVBoxLayout* InfoCard::bodyColumn(int spacing) {
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 void InfoCard::setTitle(const QString& title) {
     setTextIfChanged(title_, title);
 }

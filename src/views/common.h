@@ -105,6 +105,8 @@ public:
     QLabel* titleLabel() const { return title_; }
     QWidget* body() const { return body_; }
     QWidget* trailing() const { return trailing_; }
+    // The body's column, edge to edge, its items `spacing` apart (-1: the style's spacing).
+    QVBoxLayout* bodyColumn(int spacing = -1);
 
 private:
     QLabel* title_;
