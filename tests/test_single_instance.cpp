@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <unistd.h>
@@ -52,9 +53,15 @@ public:
                copy.exitCode() == 0;
     }
 
-    qsizetype logged(const QString& text) const {
-        QFile log(home_.filePath(u"state/Tessil/app.log"_s));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).count(text) : 0;
+    qsizetype logged(const QString& text) const { return log().count(text); }
+
+    // Where a copy that did not end in time was, for the failure message.
+    QByteArray lastLogLines(QProcess& copy) const {
+        const QStringList lines = log().split(u'\n');
+        return (u"log ends:\n"_s +
+                lines.mid(std::max<qsizetype>(0, lines.size() - 25)).join(u'\n') +
+                u"\nstderr:\n"_s + QString::fromUtf8(copy.readAllStandardError()))
+            .toUtf8();
     }
 
     QString socketPath() const { return SingleInstance::defaultSocketPath(environment_); }
@@ -63,6 +70,11 @@ public:
     }
 
 private:
+    QString log() const {
+        QFile log(home_.filePath(u"state/Tessil/app.log"_s));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
     QTemporaryDir home_;
     QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
     std::vector<std::unique_ptr<QProcess>> copies_; // killed, if still running, before home_ goes
@@ -106,7 +118,7 @@ private slots:
         QCOMPARE(session.logged(u"spawning worker"_s), 1);
         QCOMPARE(session.logged(u"this launch was handed to it"_s), 2);
         ::kill(pid_t(first.processId()), SIGTERM);
-        QVERIFY(first.waitForFinished(15000));
+        QVERIFY2(first.waitForFinished(15000), session.lastLogLines(first).constData());
         QCOMPARE(first.exitCode(), 0);
     }
 
@@ -124,7 +136,7 @@ private slots:
         QProcess& first = session.launch({kBackground});
         QTRY_COMPARE_WITH_TIMEOUT(session.logged(kServiceUp), 1, 20000);
         ::kill(pid_t(first.processId()), signal);
-        QVERIFY(first.waitForFinished(15000));
+        QVERIFY2(first.waitForFinished(15000), session.lastLogLines(first).constData());
         QCOMPARE(QFile::exists(session.socketPath()), socketLeft);
         QTRY_VERIFY_WITH_TIMEOUT(!session.serviceRunning(), 5000);
 
