@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QImage;
 class QVariantAnimation;
 
 // The splash mark's reveal as a function of the animation value t (0 to 1): the wave grows
@@ -37,8 +38,6 @@ QPainterPath clipBetween(const QVector<mark::Rung>& rungs, double from, double t
 
 // The animated mark of the start-up splash, size wide and 0.83541 × size high. It plays once
 // when first shown; with reduced motion it shows its last frame from the start.
-class QImage;
-
 class TessilSplash : public TwoToneView {
     Q_OBJECT
 public:
