@@ -395,6 +395,40 @@ private slots:
         QCOMPARE(s.rig.service().count("POST /connections/revoke"), 0);
     }
 
+    // A revoke the service did not do says so; the link stays listed.
+    void revokeOutcome_data() {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("revoked") << QJsonObject{{"revoked", true}} << QString()
+                                 << "Connection revoked";
+        QTest::newRow("not revoked") << QJsonObject{{"revoked", false}} << QString()
+                                     << "Couldn't revoke the connection; it may still have access.";
+        QTest::newRow("no answer") << QJsonObject{} << QString()
+                                   << "Couldn't revoke the connection; it may still have access.";
+        QTest::newRow("refused") << QJsonObject{} << "Only the owner can revoke shared links."
+                                 << "Couldn't revoke the connection. Only the owner can revoke "
+                                    "shared links.";
+    }
+    void revokeOutcome() {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, refusal);
+        QFETCH(QString, said);
+        Screen s(cloudStatus(true));
+        s.rig.service().replies["GET /connections"] =
+            QJsonObject{{"connections", QJsonArray{unusedLink("a", "Claude", s.rig.clock.now())}}};
+        s.rig.service().replies["POST /connections/revoke"] = reply;
+        if (!refusal.isEmpty())
+            s.rig.service().refusals["POST /connections/revoke"] = refusal;
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        s.find<QPushButton>("revoke-a")->click();
+        control<QPushButton>(openDialog("revoke-dialog"), "revoke-confirm")->click();
+        s.settle();
+        QVERIFY(s.rig.service().calls.contains(R"(POST /connections/revoke {"id":"a"})"));
+        QCOMPARE(s.text("banner"), said);
+    }
+
     void screenGoingAwayWithTheDialogOpenSendsNothing() {
         Screen s;
         s.find<QPushButton>("arm")->click();
