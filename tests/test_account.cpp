@@ -7,7 +7,9 @@
 #include "support/find.h"
 #include "worker/cloud_records.h"
 
+#include <QDialog>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -516,11 +518,56 @@ private slots:
         auto card = s.users();
         QCOMPARE(s.rig.service().count("GET /users"), 1);
         control<QPushButton>(card.get(), "give-control-u_dana")->click();
+        control<QPushButton>(openDialog("give-control-dialog"), "give-control-confirm")->click();
         settle(s.rig.clock);
         QVERIFY(s.rig.service().calls.contains(R"(POST /users/controller {"user_id":"u_dana"})"));
         QCOMPARE(s.rig.app->message().value_or("(none)"), message);
         QCOMPARE(s.rig.service().count("GET /users"), 2);
         QVERIFY(card->findChild<QWidget*>("give-control-u_dana")); // drawn from the new answer
+    }
+
+    // The card says what control is, and nothing is handed over without a question whose
+    // default is Cancel.
+    void handOverAsksFirst_data() {
+        QTest::addColumn<QJsonArray>("others");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("someone has control")
+            << QJsonArray{QJsonObject{
+                   {"user_id", "u_ruth"}, {"name", "Ruth"}, {"controller", true}}}
+            << "Dana's AI becomes the one that may change gain, faders and mutes while Control "
+               "Mode is on. Ruth no longer has control.";
+        QTest::newRow("no one has control")
+            << QJsonArray{}
+            << "Dana's AI becomes the one that may change gain, faders and mutes "
+               "while Control Mode is on.";
+    }
+    void handOverAsksFirst() {
+        QFETCH(QJsonArray, others);
+        QFETCH(QString, text);
+        QJsonArray users = others;
+        users.append(QJsonObject{{"user_id", "u_dana"}, {"name", "Dana"}, {"can_control", true}});
+        Service s([&](FakeWorkerClient& service) {
+            service.replies["GET /users"] = {{"users", users}};
+        });
+        auto card = s.users();
+        QCOMPARE(control<QLabel>(card.get(), "users-control-note")->text(),
+                 QString("The person with control is the one whose AI may change the sound while "
+                         "Control Mode is on."));
+        control<QPushButton>(card.get(), "give-control-u_dana")->click();
+        QDialog* dialog = openDialog("give-control-dialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("Give control to Dana?"));
+        QCOMPARE(control<QLabel>(dialog, "give-control-text")->text(), text);
+        QVERIFY(control<QPushButton>(dialog, "give-control-cancel")->isDefault());
+        QVERIFY(!control<QPushButton>(dialog, "give-control-confirm")->isDefault());
+        QTest::keyClick(dialog, Qt::Key_Return);
+        settle(s.rig.clock);
+        QVERIFY(!openDialog("give-control-dialog"));
+        control<QPushButton>(card.get(), "give-control-u_dana")->click();
+        openDialog("give-control-dialog")->reject(); // Escape
+        settle(s.rig.clock);
+        QCOMPARE(s.rig.service().count("POST /users/controller"), 0);
+        QCOMPARE(s.rig.service().count("GET /users"), 1);
     }
 
     // Refresh asks again, the bar shows while a request runs, and the newest answer is shown

@@ -499,7 +499,8 @@ private slots:
         rig.clock.advance(5s);
         rig.service().replies["POST /connections/revoke"] = QJsonObject{{"revoked", false}};
         QCOMPARE(settled(rig.clock, app.revoke("c_9")), std::optional(false));
-        QVERIFY(!app.message());
+        QCOMPARE(app.message(),
+                 QString("Couldn't revoke the connection; it may still have access."));
     }
 
     void failedConnectionCallsGiveNothingAndAreSaid() {
@@ -515,7 +516,8 @@ private slots:
         QVERIFY(!settled(rig.clock, app.mint("Claude", false)));
         QCOMPARE(app.message(), QString("Refused: POST /connections"));
         QVERIFY(!settled(rig.clock, app.revoke("c_1")));
-        QCOMPARE(app.message(), QString("Refused: POST /connections/revoke"));
+        QCOMPARE(app.message(),
+                 QString("Couldn't revoke the connection. Refused: POST /connections/revoke"));
         QVERIFY(!app.busy());
     }
 

@@ -265,9 +265,9 @@ private slots:
             << "" << QStringList{"map-2= 7 "}
             << QJsonObject{
                    {"device", ""}, {"channels", 0}, {"input_map", QJsonObject{{"1", 3}, {"2", 7}}}};
-        QTest::newRow("emptied and unreadable boxes send 0")
+        QTest::newRow("an emptied box sends 0")
             << ""
-            << "" << QStringList{"map-1=", "map-2=x2"}
+            << "" << QStringList{"map-1="}
             << QJsonObject{
                    {"device", ""}, {"channels", 0}, {"input_map", QJsonObject{{"1", 0}, {"2", 0}}}};
     }
@@ -323,6 +323,115 @@ private slots:
         f.clock.advance(3s);
         QVERIFY(!f.shown("audio-input-error")); // the next load replaces the message
         QCOMPARE(f.changes, 2);
+    }
+    // A typo is refused with a word, never saved as "no channel".
+    void aBoxThatIsNoChannelIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters") << "x7";
+        QTest::newRow("negative") << "-1";
+        QTest::newRow("a fraction") << "7.5";
+    }
+    void aBoxThatIsNoChannelIsRefused() {
+        QFETCH(QString, typed);
+        Fixture f(devicesDoc({}, {{"1", 3}, {"2", 0}}));
+        f.open();
+        auto* box = f.find<QLineEdit>("map-2");
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        f.find<QPushButton>("save-audio-input")->click();
+        f.clock.settle();
+        QCOMPARE(f.service->count("POST /audio/device"), 0);
+        QCOMPARE(f.text("audio-input-error"),
+                 QString("USB 2: “%1” isn't a console channel number. Type a number, or leave the "
+                         "box empty.")
+                     .arg(typed));
+        QVERIFY(f.shown("channel-map-body")); // opened on the box to mend
+        QCOMPARE(box->text(), typed);
+        QVERIFY(!f.shown("audio-input-saved"));
+        QVERIFY(f.find<QPushButton>("save-audio-input")->isEnabled());
+
+        box->selectAll();
+        QTest::keyClicks(box, "7");
+        f.find<QPushButton>("save-audio-input")->click();
+        f.clock.settle();
+        QCOMPARE(f.lastBody("POST /audio/device").value("input_map").toObject(),
+                 (QJsonObject{{"1", 3}, {"2", 7}}));
+        QVERIFY(!f.shown("audio-input-error"));
+    }
+
+    // An input plugged in or pulled out while the picker is open shows when it is shown again
+    // and at each Levels.
+    void reloadsWhenShownAgainAndAtLevels_data() {
+        QTest::addColumn<bool>("byLevels");
+        QTest::newRow("shown again") << false;
+        QTest::newRow("levels") << true;
+    }
+    void reloadsWhenShownAgainAndAtLevels() {
+        QFETCH(bool, byLevels);
+        Fixture f;
+        f.open();
+        QCOMPARE(f.text("audio-device-default-subtitle"), QString("Right now: DM3 USB"));
+        QJsonObject pulled = devicesDoc();
+        pulled["devices"] =
+            QJsonArray{twoInputs[0], QJsonObject{{"name", "Scarlett 2i2"}, {"channels", 2}}};
+        pulled["default"] = QJsonObject{{"device", "DM3 USB"}, {"present", false}};
+        f.service->replies["GET /audio/devices"] = pulled;
+        if (byLevels) {
+            f.find<QPushButton>("levels-MacBook Pro Microphone")->click();
+        } else {
+            f.picker->hide();
+            f.picker->show();
+        }
+        f.clock.settle();
+        QCOMPARE(f.text("audio-device-default-subtitle"),
+                 QString("Looking for DM3 USB — not connected right now."));
+        QVERIFY(!f.picker->findChild<QWidget*>("audio-device-DM3 USB"));
+        QCOMPARE(f.text("audio-device-Scarlett 2i2-subtitle"), QString("2 inputs"));
+        QCOMPARE(f.service->count("POST /audio/levels"), byLevels ? 1 : 0);
+    }
+
+    // What the operator is choosing stays through a reload, even once the input is unplugged.
+    void aChoiceBeingMadeSurvivesAReload() {
+        Fixture f(devicesDoc({}, {{"1", 3}, {"2", 0}}));
+        f.open();
+        f.find<QRadioButton>("audio-device-DM3 USB")->click();
+        auto* box = f.find<QLineEdit>("map-2");
+        box->setFocus();
+        QTest::keyClicks(box, "7");
+        QJsonObject pulled = devicesDoc({}, {{"1", 5}});
+        pulled["devices"] = QJsonArray{twoInputs[0]};
+        f.service->replies["GET /audio/devices"] = pulled;
+        f.picker->hide();
+        f.picker->show();
+        f.clock.settle();
+        QVERIFY(f.find<QRadioButton>("audio-device-DM3 USB")->isChecked());
+        QCOMPARE(f.text("audio-device-DM3 USB-subtitle"),
+                 QString("Not on this %1 right now").arg(computerWord()));
+        QCOMPARE(f.find<QLineEdit>("map-2"), box);
+        QCOMPARE(box->text(), QString("7"));
+        f.find<QPushButton>("save-audio-input")->click();
+        f.clock.settle();
+        QCOMPARE(f.lastBody("POST /audio/device"),
+                 (QJsonObject{{"device", "DM3 USB"},
+                              {"channels", 0},
+                              {"input_map", QJsonObject{{"1", 3}, {"2", 7}}}}));
+        // Saved: the service's document again.
+        QVERIFY(f.find<QRadioButton>("audio-device-default")->isChecked());
+        QCOMPARE(f.find<QLineEdit>("map-1")->text(), QString("5"));
+    }
+
+    // A Levels press for an input pulled out meanwhile reads nothing.
+    void levelsForAnInputGoneReadNothing() {
+        Fixture f;
+        f.open();
+        QJsonObject pulled = devicesDoc();
+        pulled["devices"] = QJsonArray{twoInputs[0]};
+        f.service->replies["GET /audio/devices"] = pulled;
+        f.find<QPushButton>("levels-DM3 USB")->click();
+        f.clock.settle();
+        QCOMPARE(f.service->count("POST /audio/levels"), 0);
+        QVERIFY(!f.picker->findChild<QWidget*>("levels-DM3 USB"));
+        QVERIFY(f.find<QPushButton>("levels-MacBook Pro Microphone")->isEnabled());
     }
 };
 

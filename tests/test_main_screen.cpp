@@ -362,6 +362,50 @@ private slots:
         QVERIFY(s.find("conn-name-b")->isVisibleTo(s.screen.get()));
     }
 
+    // Records that share an id, or have none, each keep a row; a reload of the same list keeps
+    // the same rows.
+    void everyRecordKeepsARow() {
+        Screen s(cloudStatus(true));
+        const QDateTime now = s.rig.clock.now();
+        QJsonObject noId = unusedLink("", "Gemini", now);
+        noId.remove("id");
+        s.rig.service().replies["GET /connections"] =
+            QJsonObject{{"connections", QJsonArray{unusedLink("a", "Claude", now), noId,
+                                                   unusedLink("a", "Cursor", now),
+                                                   unusedLink("", "ChatGPT", now)}}};
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        const auto names = [&] {
+            QStringList shown;
+            for (QLabel* label : s.find("connections-card")
+                                     ->findChildren<QLabel*>(QRegularExpression("^conn-name-")))
+                shown << label->objectName() + '=' + label->text();
+            return shown;
+        };
+        const QStringList four{"conn-name-a=Waiting for Claude to connect",
+                               "conn-name-=Waiting for Gemini to connect",
+                               "conn-name-a=Waiting for Cursor to connect",
+                               "conn-name-=Waiting for ChatGPT to connect"};
+        QCOMPARE(names(), four);
+        const auto revokes =
+            s.find("connections-card")->findChildren<QPushButton*>(QRegularExpression("^revoke-"));
+        QCOMPARE(revokes.size(), 4);
+        // Without an id there is nothing to tell the service; the second "a" is its own.
+        QCOMPARE(s.find<QPushButton>("revoke-")->isEnabled(), false);
+        revokes[2]->click();
+        QDialog* dialog = openDialog("revoke-dialog");
+        QCOMPARE(dialog->windowTitle(), QString("Revoke 'Cursor'?"));
+        dialog->reject();
+        s.settle();
+
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        QCOMPARE(names(), four);
+        QCOMPARE(
+            s.find("connections-card")->findChildren<QPushButton*>(QRegularExpression("^revoke-")),
+            revokes);
+    }
+
     // An empty name makes "My AI"; a make that fails opens nothing and still reloads.
     void addingASharedLink() {
         Screen s(cloudStatus(true));
@@ -393,6 +437,40 @@ private slots:
         dialog->reject();
         s.settle();
         QCOMPARE(s.rig.service().count("POST /connections/revoke"), 0);
+    }
+
+    // A revoke the service did not do says so; the link stays listed.
+    void revokeOutcome_data() {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("revoked") << QJsonObject{{"revoked", true}} << QString()
+                                 << "Connection revoked";
+        QTest::newRow("not revoked") << QJsonObject{{"revoked", false}} << QString()
+                                     << "Couldn't revoke the connection; it may still have access.";
+        QTest::newRow("no answer") << QJsonObject{} << QString()
+                                   << "Couldn't revoke the connection; it may still have access.";
+        QTest::newRow("refused") << QJsonObject{} << "Only the owner can revoke shared links."
+                                 << "Couldn't revoke the connection. Only the owner can revoke "
+                                    "shared links.";
+    }
+    void revokeOutcome() {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, refusal);
+        QFETCH(QString, said);
+        Screen s(cloudStatus(true));
+        s.rig.service().replies["GET /connections"] =
+            QJsonObject{{"connections", QJsonArray{unusedLink("a", "Claude", s.rig.clock.now())}}};
+        s.rig.service().replies["POST /connections/revoke"] = reply;
+        if (!refusal.isEmpty())
+            s.rig.service().refusals["POST /connections/revoke"] = refusal;
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        s.find<QPushButton>("revoke-a")->click();
+        control<QPushButton>(openDialog("revoke-dialog"), "revoke-confirm")->click();
+        s.settle();
+        QVERIFY(s.rig.service().calls.contains(R"(POST /connections/revoke {"id":"a"})"));
+        QCOMPARE(s.text("banner"), said);
     }
 
     void screenGoingAwayWithTheDialogOpenSendsNothing() {

@@ -297,6 +297,51 @@ private slots:
         QCOMPARE(s.find<QLineEdit>(field)->text(), typed); // what was typed stays as typed
     }
 
+    // A name longer than the service keeps is refused with a word as it is typed, never cut.
+    void operatorNameTooLong_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("note"); // empty: none, and Save works
+        QTest::newRow("80") << QString(80, 'a') << QString();
+        QTest::newRow("80 between spaces") << "  " + QString(80, 'a') + " " << QString();
+        QTest::newRow("81") << QString(81, 'a')
+                            << "At most 80 characters — this has 81. Shorten it to save.";
+        QTest::newRow("120") << QString(120, 'a')
+                             << "At most 80 characters — this has 120. Shorten it to save.";
+    }
+    void operatorNameTooLong() {
+        QFETCH(QString, typed);
+        QFETCH(QString, note);
+        Settings s;
+        s.open();
+        auto* field = s.find<QLineEdit>("operator-name");
+        field->setFocus();
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), typed); // all of it, to mend
+        QCOMPARE(s.shows("operator-name-too-long"), !note.isEmpty());
+        if (!note.isEmpty())
+            QCOMPARE(s.text("operator-name-too-long"), note);
+        QCOMPARE(s.find("save-operator")->isEnabled(), note.isEmpty());
+        QTest::keyClick(field, Qt::Key_Return);
+        s.settle();
+        QCOMPARE(s.rig.service().count("POST /settings"), note.isEmpty() ? 1 : 0);
+
+        field->setText(QString(80, 'b')); // mended
+        QVERIFY(!s.shows("operator-name-too-long"));
+        QVERIFY(s.find("save-operator")->isEnabled());
+    }
+
+    // Inputs plugged in or pulled out while Settings was closed show when it opens again.
+    void audioInputsLoadAgainWhenSettingsOpenAgain() {
+        Settings s;
+        s.screen->show();
+        s.open();
+        const int loads = s.rig.service().count("GET /audio/devices");
+        QVERIFY(loads >= 1);
+        s.click("settings-toggle");
+        s.click("settings-toggle");
+        QCOMPARE(s.rig.service().count("GET /audio/devices"), loads + 1);
+    }
+
     void failedSaveKeepsTheField() {
         Settings s;
         s.open();

@@ -139,10 +139,16 @@ private slots:
         QCOMPARE(s.acceptEnabled(), !terms.isEmpty()); // no text: ticking is not enough
     }
 
-    // Terms that come with a later status fill in where the screen is; the tick and the focus
-    // stay where the operator left them.
-    void termsFillInPlaceKeepingTheTickAndTheFocus() {
-        Screen s(newTerms({{"terms", QString()}}));
+    // Terms that come with a later status fill in where the screen is, the focus where the
+    // operator left it; a tick given to other words goes, so Accept accepts what was shown.
+    void newTermsFillInPlaceAndUntick_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("while loading") << QString();
+        QTest::newRow("an earlier text") << "1. Tessil was alpha software.";
+    }
+    void newTermsFillInPlaceAndUntick() {
+        QFETCH(QString, before);
+        Screen s(newTerms({{"terms", before}}));
         s.screen->resize(860, 720);
         s.screen->show();
         QApplication::setActiveWindow(s.screen.get());
@@ -151,15 +157,20 @@ private slots:
         box->setFocus();
         box->click();
         auto* text = s.find<QLabel>("terms-text");
-        QCOMPARE(text->text(), QString("Loading terms…"));
+        QCOMPARE(text->text(), before.isEmpty() ? QString("Loading terms…") : before);
 
         s.rig.service().statusDoc = newTerms();
         s.rig.clock.advance(2s); // the next poll
         QCOMPARE(s.find<QLabel>("terms-text"), text);
         QCOMPARE(text->text(), termsText);
+        QVERIFY(!box->isChecked());
+        QVERIFY(!s.acceptEnabled());
+        QCOMPARE(QApplication::focusWidget(), box);
+
+        box->click();
+        s.rig.clock.advance(2s); // the same terms again keep the tick
         QVERIFY(box->isChecked());
         QVERIFY(s.acceptEnabled());
-        QCOMPARE(QApplication::focusWidget(), box);
     }
 
     void acceptSendsTheVersionOnOffer_data() {
@@ -236,11 +247,19 @@ private slots:
             QVERIFY(!window.rig.app->message());
             return;
         }
-        // The screen stays, ticked, for another try; the message waits on the main screen.
+        // The screen stays, ticked, for another try, and says why under its buttons.
         QCOMPARE(window.screen(), QString("terms-screen"));
         QVERIFY(window.find<QCheckBox>("terms-accept")->isChecked());
         QVERIFY(window.find("terms-update-accept")->isEnabled());
-        QVERIFY(window.rig.app->message().value_or("").startsWith("Couldn't accept the terms."));
+        const QString said("Couldn't accept the terms. Those aren't the current terms.");
+        QCOMPARE(window.rig.app->message(), said);
+        QVERIFY(window.shown("terms-update-error"));
+        QCOMPARE(window.find<QLabel>("terms-update-error")->text(), said);
+
+        // Other terms on offer: the failure was about the old ones.
+        window.rig.service().statusDoc = newTerms({{"terms", "2. Tessil is still beta."}});
+        window.rig.clock.advance(2s);
+        QVERIFY(!window.shown("terms-update-error"));
     }
 
     void quitEndsEverything() {

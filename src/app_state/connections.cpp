@@ -13,10 +13,13 @@ QCoro::Task<std::optional<AiConnection>> AppState::mint(QString name, bool apply
 }
 
 QCoro::Task<std::optional<bool>> AppState::revoke(QString id) {
-    auto revoking = _act([this, id] { return _connected()->revoke(id); });
+    const QString failed = QStringLiteral("Couldn't revoke the connection.");
+    auto revoking = _act([this, id] { return _connected()->revoke(id); }, std::nullopt, failed);
     const std::optional<bool> revoked = co_await std::move(revoking);
     // Said only when the service says it did: an answer without "revoked" is no revoke.
     if (revoked == true)
         say(QStringLiteral("Connection revoked"));
+    else if (revoked == false)
+        say(QStringLiteral("Couldn't revoke the connection; it may still have access."));
     co_return revoked;
 }

@@ -69,7 +69,8 @@ void ConnectionTile::present(const ConnectionIdentity& connection, const QDateTi
         devMode && client && *client != display)
         line += QStringLiteral(" · id: ") + *client;
     setTextIfChanged(line_, line);
-    revoke_->setEnabled(!busy);
+    // Without an id the service cannot be told which link to revoke.
+    revoke_->setEnabled(!busy && !connection.id().isEmpty());
     revoke_->setAccessibleName(QStringLiteral("Revoke %1").arg(connection.name()));
 }
 
@@ -110,30 +111,36 @@ void ConnectionList::present(const std::optional<QList<ConnectionIdentity>>& lis
         setShown(show_, waiting);
     }
 
-    QStringList ids;
-    for (const ConnectionIdentity& entry : shown)
-        ids << entry.id();
-    if (ids != shownIds_) {
+    // Rows are keyed by id and, for an id given twice (or none at all), by which one it is, so
+    // every record keeps a row and an unchanged list keeps its rows.
+    QStringList keys;
+    QHash<QString, int> seen;
+    for (const ConnectionIdentity& entry : shown) {
+        const int before = seen[entry.id()]++;
+        keys << (before == 0 ? entry.id() : entry.id() + QChar(0) + QString::number(before));
+    }
+    if (keys != shownKeys_) {
         // Tiles that stay are kept and only put in their new order.
         QHash<QString, ConnectionTile*> kept;
-        for (const QString& id : ids) {
-            ConnectionTile* tile = tiles_.take(id);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString& key = keys[i];
+            ConnectionTile* tile = tiles_.take(key);
             if (!tile)
                 tile = new ConnectionTile(
-                    prefix_, id, [this, id] { revoke_(entries_.value(id)); }, this);
+                    prefix_, shown[i].id(), [this, key] { revoke_(entries_.value(key)); }, this);
             column_->removeWidget(tile);
-            kept.insert(id, tile);
+            kept.insert(key, tile);
         }
         qDeleteAll(tiles_);
         tiles_ = kept;
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            column_->insertWidget(int(i) + 1, tiles_.value(ids[i]));
-        shownIds_ = ids;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            column_->insertWidget(int(i) + 1, tiles_.value(keys[i]));
+        shownKeys_ = keys;
     }
     entries_.clear();
-    for (const ConnectionIdentity& entry : shown) {
-        entries_.insert(entry.id(), entry);
-        tiles_.value(entry.id())->present(entry, now, devMode, busy);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        entries_.insert(keys[i], shown[i]);
+        tiles_.value(keys[i])->present(shown[i], now, devMode, busy);
     }
 }
 

@@ -51,9 +51,9 @@ private:
     QLabel* loading_;
     QLabel* empty_;
     QPushButton* show_ = nullptr;
-    QStringList shownIds_;
-    QHash<QString, ConnectionTile*> tiles_;
-    QHash<QString, ConnectionIdentity> entries_; // what each tile's Revoke is about
+    QStringList shownKeys_;                      // one per row: see present()
+    QHash<QString, ConnectionTile*> tiles_;      // by key
+    QHash<QString, ConnectionIdentity> entries_; // what each tile's Revoke is about, by key
 };
 
 // "AI connections": the personal links of the person signed in and the campus's shared links,

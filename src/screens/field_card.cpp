@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 
 FieldCard::FieldCard(const Setup& setup, std::function<void(QString)> save, QWidget* parent)
-    : InfoCard(setup.id, setup.title, new QWidget, nullptr, nullptr, parent) {
+    : InfoCard(setup.id, setup.title, new QWidget, nullptr, nullptr, parent),
+      maxLength_(setup.maxLength) {
     auto* column = bodyColumn(0);
     intro_ = smallText(QString(), setup.id + QStringLiteral("-text"), body());
     column->addWidget(intro_);
@@ -17,7 +18,6 @@ FieldCard::FieldCard(const Setup& setup, std::function<void(QString)> save, QWid
     auto* labelled = new QVBoxLayout;
     labelled->setSpacing(4);
     field_ = labelledField(labelled, setup.caption, QString(), setup.fieldId);
-    field_->setMaxLength(setup.maxLength);
     if (setup.email)
         field_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     row->addLayout(labelled, 1);
@@ -26,6 +26,11 @@ FieldCard::FieldCard(const Setup& setup, std::function<void(QString)> save, QWid
     save_->setAccessibleName(QStringLiteral("Save %1").arg(setup.caption.toLower()));
     row->addWidget(save_, 0, Qt::AlignBottom);
     column->addLayout(row);
+    tooLong_ = smallText(QString(), setup.fieldId + QStringLiteral("-too-long"), body());
+    setTone(tooLong_, "error");
+    tooLong_->hide();
+    column->addWidget(tooLong_);
+    connect(field_, &QLineEdit::textChanged, this, &FieldCard::_syncSave);
 
     connect(save_, &QPushButton::clicked, this,
             [this, save = std::move(save)] { save(field_->text()); });
@@ -53,5 +58,22 @@ void FieldCard::setIntro(const QString& text) {
 }
 
 void FieldCard::setBusy(bool busy) {
-    save_->setEnabled(!busy);
+    busy_ = busy;
+    _syncSave();
+}
+
+void FieldCard::_syncSave() {
+    // Counted as it is saved: without the spaces around it.
+    const qsizetype length = field_->text().trimmed().size();
+    const bool tooLong = length > maxLength_;
+    if (tooLong) {
+        setTextIfChanged(tooLong_, QStringLiteral("At most %1 characters — this has %2. Shorten "
+                                                  "it to save.")
+                                       .arg(maxLength_)
+                                       .arg(length));
+        if (tooLong_->isHidden())
+            announce(tooLong_);
+    }
+    setShown(tooLong_, tooLong);
+    save_->setEnabled(!busy_ && !tooLong);
 }

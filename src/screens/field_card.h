@@ -18,7 +18,7 @@ public:
         QString caption;
         QString fieldId;
         QString saveId;
-        int maxLength = 32767;
+        int maxLength = 32767; // longer is refused with a word as it is typed, never cut
         bool email = false;
     };
 
@@ -33,8 +33,13 @@ public:
     QLineEdit* field() const { return field_; }
 
 private:
+    void _syncSave();
+
+    int maxLength_;
     QLabel* intro_;
     QLineEdit* field_;
     QPushButton* save_;
+    QLabel* tooLong_;
     bool filled_ = false;
+    bool busy_ = false;
 };

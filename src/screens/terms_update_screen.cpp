@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,9 +62,15 @@ TermsUpdateScreen::TermsUpdateScreen(AppState& state, QWidget* parent)
     connect(later, &QPushButton::clicked, this, [this] { state_.deferTerms(); });
     row->addWidget(later);
     accept_ = kindButton(QStringLiteral("Accept"), "terms-update-accept", "filled", buttons);
-    connect(accept_, &QPushButton::clicked, this, [this] { state_.acceptTerms(); });
+    connect(accept_, &QPushButton::clicked, this, [this] { _accept(); });
     row->addWidget(accept_);
     column->addWidget(buttons);
+    failed_ = smallText(QString(), "terms-update-error", card);
+    setTone(failed_, "error");
+    failed_->setAlignment(Qt::AlignRight);
+    failed_->hide();
+    column->addSpacing(8);
+    column->addWidget(failed_);
 
     connect(&state_, &AppState::changed, this, &TermsUpdateScreen::_present);
     _present();
@@ -74,4 +81,22 @@ void TermsUpdateScreen::_present() {
     const QString terms = status ? status->terms() : QString();
     terms_->present(terms, status ? status->termsUrl() : QString());
     accept_->setEnabled(terms_->accepted() && !terms.isEmpty() && !state_.busy());
+    // Other terms have come: what failed was about terms no longer on offer.
+    setShown(failed_, !failed_->text().isEmpty() && failedFor_ == terms);
+}
+
+QCoro::Task<> TermsUpdateScreen::_accept() {
+    QPointer<TermsUpdateScreen> self(this);
+    const QString terms = state_.status() ? state_.status()->terms() : QString();
+    failed_->clear();
+    setShown(failed_, false);
+    auto accepting = state_.acceptTerms();
+    const std::optional<QJsonObject> accepted = co_await std::move(accepting);
+    if (!self || accepted)
+        co_return;
+    // Worded as on the message line, which only the main screen shows.
+    failed_->setText(state_.message().value_or(QStringLiteral("Couldn't accept the terms.")));
+    failedFor_ = terms;
+    _present();
+    announce(failed_);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 class AppState;
+class QLabel;
 class QPushButton;
 class TermsBox;
 
@@ -16,8 +18,12 @@ public:
 
 private:
     void _present();
+    // Accepts; a failure is said under the buttons, where the operator is looking.
+    QCoro::Task<> _accept();
 
     AppState& state_;
     TermsBox* terms_;
     QPushButton* accept_;
+    QLabel* failed_;
+    QString failedFor_; // the terms the failed acceptance was of
 };

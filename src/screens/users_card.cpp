@@ -22,6 +22,11 @@ UsersCard::UsersCard(Clock& clock, Source people, HandOver handOver, LinkOpener 
                     parent),
       clock_(clock), handOver_(std::move(handOver)), accountOrigin_(std::move(accountOrigin)),
       manageUrl_(SeatUsers().manageUrl(accountOrigin_)) {
+    // "Control" says nothing by itself to a volunteer.
+    column()->insertWidget(0, smallText(QStringLiteral("The person with control is the one whose "
+                                                       "AI may change the sound while Control "
+                                                       "Mode is on."),
+                                        "users-control-note", body()));
     auto* manage =
         kindButton(QStringLiteral("Manage on the website"), "users-manage", "outlined", body());
     connect(manage, &QPushButton::clicked, this, [this, open = std::move(open)] {
@@ -36,6 +41,10 @@ void UsersCard::present(const std::optional<SeatUsers>& answer) {
     // A failed request keeps the default page, so the button still leads somewhere.
     manageUrl_ = answer.value_or(SeatUsers()).manageUrl(accountOrigin_);
     const QList<SeatUser> users = answer ? answer->users() : QList<SeatUser>();
+    controllerName_.reset();
+    for (const SeatUser& user : users)
+        if (user.controller() && !controllerName_)
+            controllerName_ = user.name();
     if (users.isEmpty()) {
         rows()->addWidget(smallText(answer ? QStringLiteral("No one has a seat yet.")
                                            : QStringLiteral("Couldn't reach your church's "
@@ -57,7 +66,8 @@ QWidget* UsersCard::_row(const SeatUser& user) {
         auto* give =
             kindButton(QStringLiteral("Give control"), "give-control-" + id, "text", nullptr);
         give->setAccessibleName(QStringLiteral("Give control to %1").arg(user.name()));
-        connect(give, &QPushButton::clicked, this, [this, id] { _handOver(id); });
+        connect(give, &QPushButton::clicked, this,
+                [this, id, name = user.name()] { _handOver(id, name); });
         trailing = give;
     }
     const QString subtitle = user.aiConnected() ? QStringLiteral("AI connected · last used ") +
@@ -68,8 +78,26 @@ QWidget* UsersCard::_row(const SeatUser& user) {
                     trailing, body());
 }
 
-QCoro::Task<> UsersCard::_handOver(QString userId) {
+QCoro::Task<> UsersCard::_handOver(QString userId, QString name) {
     QPointer<UsersCard> self(this);
+    QString said = QStringLiteral("%1's AI becomes the one that may change gain, faders and mutes "
+                                  "while Control Mode is on.")
+                       .arg(name);
+    if (controllerName_)
+        said += QStringLiteral(" %1 no longer has control.").arg(*controllerName_);
+    auto* text = new QLabel(said);
+    text->setObjectName("give-control-text");
+    text->setTextFormat(Qt::PlainText); // names people typed
+    text->setWordWrap(true);
+    // Handing over changes who may move the sound: Enter answers with Cancel.
+    QDialog* dialog =
+        questionDialog(this, "give-control-dialog", QStringLiteral("Give control to %1?").arg(name),
+                       text, {QStringLiteral("Cancel"), "give-control-cancel"},
+                       {QStringLiteral("Give control"), "give-control-confirm"}, true);
+    dialog->setMinimumWidth(420);
+    auto answer = showDialog(dialog);
+    if (co_await std::move(answer) != QDialog::Accepted || !self)
+        co_return;
     auto handing = handOver_(userId);
     co_await std::move(handing);
     if (self)

@@ -24,11 +24,13 @@ protected:
 
 private:
     QWidget* _row(const SeatUser& user);
-    // The hand-over, then the people again, whether or not it worked.
-    QCoro::Task<> _handOver(QString userId);
+    // Asks first, Cancel the default; then the hand-over and the people again, whether or not
+    // it worked.
+    QCoro::Task<> _handOver(QString userId, QString name);
 
     Clock& clock_;
     HandOver handOver_;
     QString accountOrigin_;
-    QString manageUrl_; // the last answer's, or the default page
+    QString manageUrl_;                     // the last answer's, or the default page
+    std::optional<QString> controllerName_; // who has control in the last answer
 };

@@ -199,9 +199,17 @@ AudioInputPicker::AudioInputPicker(std::shared_ptr<WorkerClient> client,
     _load();
 }
 
+void AudioInputPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The first show is the constructor's load.
+    if (std::exchange(shownBefore_, true))
+        _load();
+}
+
 QCoro::Task<> AudioInputPicker::_load() {
     QPointer<AudioInputPicker> self(this);
     const std::shared_ptr<WorkerClient> client = client_;
+    const int round = ++round_;
     loading_ = true;
     _sync();
     std::optional<QJsonObject> loaded;
@@ -210,7 +218,7 @@ QCoro::Task<> AudioInputPicker::_load() {
         loaded = co_await std::move(asked);
     } catch (const std::exception&) {
     }
-    if (!self)
+    if (!self || round != round_)
         co_return;
     loading_ = false;
     if (!loaded) {
@@ -225,52 +233,84 @@ QCoro::Task<> AudioInputPicker::_load() {
         const QString text = loaded->value("support_text").toString();
         message_ = text.isEmpty() ? defaultSupportText : text;
     }
-    chosen_ = loaded->value("saved").toObject().value("device").toString();
-    boxes_.clear();
-    const QJsonObject map = loaded->value("channel_map").toObject();
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        bool isChannel = false;
-        const int channel = it.key().toInt(&isChannel);
-        if (!isChannel)
-            continue;
-        const int console = integerOf(it.value());
-        boxes_.insert(channel, console == 0 ? QString() : QString::number(console));
+    if (!choiceEdited_)
+        chosen_ = loaded->value("saved").toObject().value("device").toString();
+    if (!mapEdited_) {
+        boxes_.clear();
+        const QJsonObject map = loaded->value("channel_map").toObject();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            bool isChannel = false;
+            const int channel = it.key().toInt(&isChannel);
+            if (!isChannel)
+                continue;
+            const int console = integerOf(it.value());
+            boxes_.insert(channel, console == 0 ? QString() : QString::number(console));
+        }
     }
-    mapEdited_ = false;
     _sync();
 }
 
-QCoro::Task<> AudioInputPicker::_readLevels(QString device, int channels) {
+QCoro::Task<> AudioInputPicker::_readLevels(QString device) {
     QPointer<AudioInputPicker> self(this);
     const std::shared_ptr<WorkerClient> client = client_;
     reading_ = device;
     _sync();
-    std::optional<QJsonObject> reply;
-    try {
-        auto asked = service(client).audioLevels(device, channels);
-        reply = co_await std::move(asked);
-    } catch (const std::exception&) {
-    }
+    auto reloaded = _load();
+    co_await std::move(reloaded);
     if (!self)
         co_return;
-    if (reply) {
-        QList<double> peaks;
-        for (const QJsonValue& peak : reply->value("peak_dbfs").toArray())
-            peaks.append(realNumber(peak));
-        levels_.insert(device, peaks);
-    } else {
-        message_ = QStringLiteral("Levels aren't available right now — try again after the "
-                                  "service.");
+    // Gone since: the list now says so, and there is nothing to read.
+    if (const int channels = _channelsOf(device); channels > 0) {
+        std::optional<QJsonObject> reply;
+        try {
+            auto asked = service(client).audioLevels(device, channels);
+            reply = co_await std::move(asked);
+        } catch (const std::exception&) {
+        }
+        if (!self)
+            co_return;
+        if (reply) {
+            QList<double> peaks;
+            for (const QJsonValue& peak : reply->value("peak_dbfs").toArray())
+                peaks.append(realNumber(peak));
+            levels_.insert(device, peaks);
+        } else {
+            message_ = QStringLiteral("Levels aren't available right now — try again after the "
+                                      "service.");
+        }
     }
     reading_.reset();
     _sync();
 }
 
+std::optional<int> AudioInputPicker::_unreadableBox() const {
+    for (auto it = boxes_.begin(); it != boxes_.end(); ++it) {
+        const QString text = it.value().trimmed();
+        bool isNumber = false;
+        const int number = text.toInt(&isNumber);
+        if (!text.isEmpty() && (!isNumber || number < 0))
+            return it.key();
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<> AudioInputPicker::_save() {
     QPointer<AudioInputPicker> self(this);
     const std::shared_ptr<WorkerClient> client = client_;
-    saving_ = true;
     savedNote_.reset();
+    if (const std::optional<int> channel = mapEdited_ ? _unreadableBox() : std::nullopt) {
+        // Saved as it stands, a typo would quietly become "no channel".
+        message_ = QStringLiteral("USB %1: “%2” isn't a console channel number. Type a number, "
+                                  "or leave the box empty.")
+                       .arg(QString::number(*channel), boxes_.value(*channel).trimmed());
+        _sync();
+        if (!mapToggle_->isChecked())
+            mapToggle_->setChecked(true);
+        mapFields_.value(*channel)->setFocus(Qt::OtherFocusReason);
+        mapFields_.value(*channel)->selectAll();
+        co_return;
+    }
+    saving_ = true;
     _sync();
     std::optional<QJsonObject> inputMap;
     if (mapEdited_) {
@@ -288,6 +328,7 @@ QCoro::Task<> AudioInputPicker::_save() {
     if (!self)
         co_return;
     if (saved) {
+        choiceEdited_ = mapEdited_ = false; // what was sent is the service's now
         auto reloaded = _load();
         co_await std::move(reloaded);
         if (!self)
@@ -318,9 +359,11 @@ QStringList AudioInputPicker::_optionNames() const {
     QStringList names{QString()};
     for (const QJsonValue& entry : document_->value("devices").toArray())
         names.append(entry["name"].toString());
+    // The saved input and the one being chosen stay offered while they are unplugged.
     const QString saved = document_->value("saved").toObject().value("device").toString();
-    if (!saved.isEmpty() && !names.contains(saved))
-        names.append(saved);
+    for (const QString& kept : {saved, chosen_})
+        if (!kept.isEmpty() && !names.contains(kept))
+            names.append(kept);
     return names;
 }
 
@@ -383,8 +426,11 @@ void AudioInputPicker::_syncOptions() {
             option.subtitle->setContentsMargins(24, 0, 0, 0);
             group_->addButton(option.choice);
             connect(option.choice, &QRadioButton::toggled, this, [this, device](bool on) {
-                if (on)
+                // Only the operator checks an option other than the chosen one.
+                if (on && device != chosen_) {
                     chosen_ = device;
+                    choiceEdited_ = true;
+                }
             });
             text->addWidget(option.choice);
             text->addWidget(option.subtitle);
@@ -394,7 +440,7 @@ void AudioInputPicker::_syncOptions() {
                 option.levels =
                     kindButton(QStringLiteral("Levels"), "levels-" + device, "text", row);
                 connect(option.levels, &QPushButton::clicked, this,
-                        [this, device, channels] { _readLevels(device, channels); });
+                        [this, device] { _readLevels(device); });
                 line->addWidget(option.levels, 0, Qt::AlignTop);
                 option.bars = new LevelBars(column_);
                 option.bars->setObjectName("level-bars-" + device);

@@ -68,6 +68,10 @@ public:
     AudioInputPicker(std::shared_ptr<WorkerClient> client, std::function<QCoro::Task<>()> onChanged,
                      QWidget* parent = nullptr);
 
+protected:
+    // Shown again (Settings opened, the window back): inputs may have come or gone meanwhile.
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Option {
         QString device;
@@ -77,9 +81,13 @@ private:
         LevelBars* bars = nullptr;
     };
 
+    // Loads the devices document; a choice or a map the operator is making stays as it is.
     QCoro::Task<> _load();
-    QCoro::Task<> _readLevels(QString device, int channels);
+    // Loads the devices again first, so an input unplugged meanwhile is not read.
+    QCoro::Task<> _readLevels(QString device);
     QCoro::Task<> _save();
+    // The first channel box that does not hold a channel number, or none.
+    std::optional<int> _unreadableBox() const;
     void _sync();
     void _syncOptions();
     void _syncChannelMap();
@@ -98,7 +106,10 @@ private:
     QHash<QString, QList<double>> levels_;
     QMap<int, QString> boxes_; // USB channel → its box's text
     bool mapEdited_ = false;
+    bool choiceEdited_ = false; // an option was chosen since the last load
     bool loading_ = false;
+    int round_ = 0; // the newest load; an older one's answer is dropped
+    bool shownBefore_ = false;
     bool saving_ = false;
     std::optional<QString> savedNote_;
     std::optional<QString> reading_;

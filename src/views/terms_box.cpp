@@ -60,7 +60,13 @@ TermsBox::TermsBox(int maxBoxHeight, UrlOpener opener, QWidget* parent)
 }
 
 void TermsBox::present(const QString& terms, const QString& url) {
-    setTextIfChanged(text_, terms.isEmpty() ? QStringLiteral("Loading terms…") : terms);
+    const QString shown = terms.isEmpty() ? QStringLiteral("Loading terms…") : terms;
+    if (text_->text() != shown) {
+        text_->setText(shown);
+        // A tick given to other words is no acceptance of these.
+        if (accept_->isChecked())
+            accept_->setChecked(false);
+    }
     url_ = webPage(url);
     setShown(link_, url_.isValid());
 }

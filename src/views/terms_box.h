@@ -11,7 +11,8 @@ class QPushButton;
 
 // The beta terms as the service sends them, for reading and accepting: a scrolling box with
 // the text ("Loading terms…" until it comes), "Read the full terms" when there is a web page
-// of them, and the "I accept the beta terms" box. Ticking it sends nothing.
+// of them, and the "I accept the beta terms" box. Ticking it sends nothing; a different text
+// unticks it, so what is accepted is what was read.
 class TermsBox : public QWidget {
     Q_OBJECT
 public:
