@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         traySetup.operatorUpdate = [&updates] { updates->operatorUpdate(); };
     }
 #ifdef Q_OS_LINUX
-    traySetup.notifier = std::make_shared<NotifySendNotifier>(); // elsewhere: the tray's bubble
+    traySetup.notifier = std::make_shared<FreedesktopNotifier>(); // elsewhere: the tray's bubble
 #endif
     TrayController trayController(state, window, std::move(traySetup));
     tray = &trayController;
