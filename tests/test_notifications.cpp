@@ -1,8 +1,8 @@
 #include "platform/desktop_notifier.h"
+#include "support/desktop_session.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QProcess>
 #include <QTest>
 #include <QVariantMap>
 
@@ -32,34 +32,6 @@ public slots:
     }
 };
 
-// A session bus of the test's own, so that no desktop's notices are touched.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address=1")});
-        if (daemon_.waitForReadyRead(10000))
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
-        daemon_.terminate();
-        daemon_.waitForFinished();
-    }
-    QString address() const { return address_; }
-    // Connections are named by the bus too: a name used before would reuse an old one.
-    QDBusConnection connect(const QString& name) {
-        names_ << name + QLatin1Char('@') + address_;
-        return QDBusConnection::connectToBus(address_, names_.last());
-    }
-
-private:
-    QProcess daemon_;
-    QString address_;
-    QStringList names_;
-};
 } // namespace
 
 class TestNotifications : public QObject {
