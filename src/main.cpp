@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // the one locale
     application.setApplicationName(QStringLiteral("Tessil"));
     application.setOrganizationName(QStringLiteral("Velquor"));
+    // Docks, switchers and Wayland compositors match the window to its launcher by this name.
+    application.setDesktopFileName(QStringLiteral("com.velquor.tessil"));
 
     // A second copy would start a second service and stop the first one's when it quits.
     SingleInstance single(SingleInstance::defaultSocketPath(environment));
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
         traySetup.operatorUpdate = [&updates] { updates->operatorUpdate(); };
     }
 #ifdef Q_OS_LINUX
-    traySetup.notifier = std::make_shared<NotifySendNotifier>(); // elsewhere: the tray's bubble
+    traySetup.notifier = std::make_shared<FreedesktopNotifier>(); // elsewhere: the tray's bubble
 #endif
     TrayController trayController(state, window, std::move(traySetup));
     tray = &trayController;

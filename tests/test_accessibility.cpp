@@ -2,6 +2,7 @@
 #include "main_app.h"
 #include "screens/main_screen.h"
 #include "support/app_rig.h"
+#include "support/desktop_session.h"
 #include "support/find.h"
 
 #include <QAbstractButton>
@@ -136,21 +137,6 @@ QStringList unnamedControls(QWidget* root) {
     return unnamed;
 }
 
-// Xvfb on a display it picks itself, for as long as this lives.
-struct VirtualScreen {
-    QProcess server;
-    QString name;
-    VirtualScreen() {
-        server.start("Xvfb",
-                     {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x900x24"});
-        if (server.waitForStarted() && server.waitForReadyRead(10000))
-            name = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
-    }
-    ~VirtualScreen() {
-        server.terminate();
-        server.waitForFinished(5000);
-    }
-};
 } // namespace
 
 class TestAccessibility : public QObject {

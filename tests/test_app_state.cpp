@@ -2,10 +2,8 @@
 #include "platform/desktop_notifier.h"
 #include "support/app_rig.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -408,35 +406,6 @@ private slots:
         rig.clock.settle();
         QCOMPARE(rig.service().count(R"(POST /host {"alert_email")"), 0);
         QCOMPARE(app.message(), AppState::notAnEmailText());
-    }
-
-    void notifySendGetsTheTitleAndText() {
-        QTemporaryDir dir;
-        const QString program = dir.filePath("notify-send");
-        const QString seen = dir.filePath("seen");
-        QFile script(program);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\nprintf '%s|' \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
-                         .arg(seen)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-        QStringList log;
-        NotifySendNotifier(program, [&](const QString& line) {
-            log << line;
-        }).show("Tessil", "-Back to Safe Mode");
-        QTRY_VERIFY(QFile::exists(seen));
-        QFile answer(seen);
-        QVERIFY(answer.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(answer.readAll()),
-                 QString("--app-name=Tessil|--|Tessil|-Back to Safe Mode|"));
-        QVERIFY(log.isEmpty());
-
-        NotifySendNotifier(dir.filePath("missing"), [&](const QString& line) {
-            log << line;
-        }).show("Tessil", "text");
-        QCOMPARE(log.size(), 1);
-        QVERIFY(log[0].startsWith("desktop notice: could not start"));
     }
 
     void quitAsksTheServiceAndGivesItUp() {

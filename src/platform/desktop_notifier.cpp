@@ -2,22 +2,71 @@
 
 #include "platform/app_log.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QVariantMap>
 
-NotifySendNotifier::NotifySendNotifier(QString program, std::function<void(const QString&)> log)
-    : program_(program.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("notify-send"))
-                                 : std::move(program)),
-      log_(log ? std::move(log) : [](const QString& line) { appLog(line); }) {}
+namespace {
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString path = QStringLiteral("/org/freedesktop/Notifications");
+const QString appId = QStringLiteral("com.velquor.tessil");
 
-void NotifySendNotifier::show(const QString& title, const QString& text) {
-    if (program_.isEmpty()) {
-        log_(QStringLiteral("desktop notice: notify-send is not installed"));
+QDBusMessage call(const QString& method) {
+    return QDBusMessage::createMethodCall(service, path, service, method);
+}
+
+// Runs `done` with the reply once it comes, unless `owner` has gone; the interface never waits
+// for the desktop.
+void whenAnswered(QObject* owner, const QDBusConnection& bus, const QDBusMessage& message,
+                  std::function<void(const QDBusMessage&)> done) {
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), owner);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, done = std::move(done)] {
+                         watcher->deleteLater();
+                         done(watcher->reply());
+                     });
+}
+} // namespace
+
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus,
+                                         std::function<void(const QString&)> log)
+    : bus_(std::move(bus)), log_(log ? std::move(log) : [](const QString& line) { appLog(line); }) {
+}
+
+void FreedesktopNotifier::show(const QString& title, const QString& text) {
+    if (markup_) {
+        _notify(title, text);
         return;
     }
-    // "--" ends the options: a text that begins with a dash is still a text.
-    const QStringList arguments{QStringLiteral("--app-name=Tessil"), QStringLiteral("--"), title,
-                                text};
-    if (!QProcess::startDetached(program_, arguments))
-        log_(QStringLiteral("desktop notice: could not start %1").arg(program_));
+    // Servers that read markup in the body would draw a text such as "<b>" as bold.
+    whenAnswered(&pending_, bus_, call(QStringLiteral("GetCapabilities")),
+                 [this, title, text](const QDBusMessage& reply) {
+                     if (reply.type() == QDBusMessage::ErrorMessage)
+                         return _failed(reply.errorMessage());
+                     markup_ = reply.arguments().value(0).toStringList().contains(
+                         QStringLiteral("body-markup"));
+                     _notify(title, text);
+                 });
+}
+
+void FreedesktopNotifier::_notify(const QString& title, const QString& text) {
+    const QString kind = title + QLatin1Char('\n') + text;
+    QDBusMessage notify = call(QStringLiteral("Notify"));
+    notify << QStringLiteral("Tessil") << shown_.value(kind, 0u) << appId << title
+           << (*markup_ ? text.toHtmlEscaped() : text) << QStringList()
+           << QVariantMap{{QStringLiteral("desktop-entry"), appId}} << -1;
+    whenAnswered(&pending_, bus_, notify, [this, kind](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            return _failed(reply.errorMessage());
+        shown_.insert(kind, reply.arguments().value(0).toUInt());
+        reportedFailure_ = false;
+    });
+}
+
+void FreedesktopNotifier::_failed(const QString& error) {
+    if (reportedFailure_)
+        return;
+    reportedFailure_ = true;
+    log_(QStringLiteral("desktop notice: the notification server did not answer: %1").arg(error));
 }

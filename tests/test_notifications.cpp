@@ -1,0 +1,104 @@
+#include "platform/desktop_notifier.h"
+#include "support/desktop_session.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QTest>
+#include <QVariantMap>
+
+namespace {
+// A notification server of the test's own, on a private bus: it keeps what it was sent.
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Notice {
+        QString app;
+        uint replaces = 0;
+        QString icon;
+        QString summary;
+        QString body;
+        QVariantMap hints;
+    };
+    QList<Notice> seen;
+    QStringList capabilities{QStringLiteral("body"), QStringLiteral("body-markup")};
+
+public slots:
+    QStringList GetCapabilities() { return capabilities; }
+    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary,
+                const QString& body, const QStringList&, const QVariantMap& hints, int) {
+        seen << Notice{app, replaces, icon, summary, body, hints};
+        return replaces ? replaces : uint(seen.size());
+    }
+};
+
+} // namespace
+
+class TestNotifications : public QObject {
+    Q_OBJECT
+private slots:
+    void noticesReachTheServerAsTheDesktopExpects_data() {
+        QTest::addColumn<bool>("markup");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("server reads markup") << true << "Back to Safe Mode &lt;now&gt;";
+        QTest::newRow("plain-text server") << false << "Back to Safe Mode <now>";
+    }
+    void noticesReachTheServerAsTheDesktopExpects() {
+        QFETCH(bool, markup);
+        QFETCH(QString, body);
+        PrivateBus bus;
+        QVERIFY(!bus.address().isEmpty());
+        QDBusConnection serverSide = bus.connect(QStringLiteral("server"));
+        NotificationServer server;
+        if (!markup)
+            server.capabilities = {QStringLiteral("body")};
+        QVERIFY(serverSide.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                          QDBusConnection::ExportAllSlots));
+        QVERIFY(serverSide.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+        QStringList log;
+        FreedesktopNotifier notifier(bus.connect(QStringLiteral("app")),
+                                     [&](const QString& line) { log << line; });
+        notifier.show("Tessil", "Back to Safe Mode <now>");
+        QTRY_COMPARE(server.seen.size(), 1);
+        const NotificationServer::Notice first = server.seen[0];
+        QCOMPARE(first.app, QString("Tessil"));
+        QCOMPARE(first.icon, QString("com.velquor.tessil"));
+        QCOMPARE(first.summary, QString("Tessil"));
+        QCOMPARE(first.body, body);
+        QCOMPARE(first.replaces, 0u);
+        QCOMPARE(first.hints.value("desktop-entry").toString(), QString("com.velquor.tessil"));
+
+        // The same news again replaces the notice; other news stands beside it.
+        notifier.show("Tessil", "Back to Safe Mode <now>");
+        QTRY_COMPARE(server.seen.size(), 2);
+        QCOMPARE(server.seen[1].replaces, 1u);
+        notifier.show("Tessil", "Tessil's service stopped");
+        QTRY_COMPARE(server.seen.size(), 3);
+        QCOMPARE(server.seen[2].replaces, 0u);
+        QVERIFY(log.isEmpty());
+    }
+
+    void aMissingServerIsLoggedOnceAndNeverThrown() {
+        PrivateBus bus;
+        QVERIFY(!bus.address().isEmpty());
+        QStringList log;
+        {
+            FreedesktopNotifier notifier(bus.connect(QStringLiteral("alone")),
+                                         [&](const QString& line) { log << line; });
+            notifier.show("Tessil", "one");
+            QTRY_COMPARE(log.size(), 1);
+            QVERIFY2(log[0].startsWith("desktop notice: the notification server did not answer"),
+                     qPrintable(log[0]));
+            notifier.show("Tessil", "two");
+            QTest::qWait(200);
+            QCOMPARE(log.size(), 1);
+            notifier.show("Tessil", "three"); // still under way when the notifier goes
+        }
+        QTest::qWait(200);
+        QCOMPARE(log.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNotifications)
+#include "test_notifications.moc"
