@@ -44,6 +44,7 @@ private:
     void _presentRows();
     void _presentDone();
 
+    QCoro::Task<> campusNext();
     void enterConsoleStep();
     QCoro::Task<> scan();
     QCoro::Task<> scanYamaha();
@@ -59,6 +60,7 @@ private:
     FirstRunModel m_;
     int scanTurn_ = 0;           // a scan's answer counts only while no later one was asked for
     bool campusTouched_ = false; // the name field was typed in
+    bool detailsOpen_ = false;   // the failed setup's details are shown
     QList<FoundConsole> rowsShown_;
 
     QFrame* card_;
@@ -94,6 +96,8 @@ private:
     QPushButton* retry_;
     QPushButton* continueAnyway_;
     QLabel* connectError_;
+    QPushButton* errorMore_;
+    QLabel* errorDetails_;
     QPushButton* consoleBack_;
     QPushButton* consoleNext_;
     BusySpinner* spinner_;
