@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -284,6 +286,66 @@ private slots:
         wizard.rig.clock.advance(3s);
         if (!screenGone)
             QVERIFY(!wizard.screen->findChild<QWidget*>("discover-row-10.0.0.40"));
+    }
+
+    // The page keeps its controls in place when a scan ends, whatever it found.
+    void nextStaysPutWhenTheScanEnds_data() {
+        QTest::addColumn<int>("found");
+        QTest::addColumn<bool>("stopped"); // "Stop looking" rather than waiting
+        QTest::newRow("one console") << 1 << false;
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("stopped") << 1 << true;
+    }
+    void nextStaysPutWhenTheScanEnds() {
+        QFETCH(int, found);
+        QFETCH(bool, stopped);
+        Wizard wizard;
+        if (found)
+            wizard.network->general = {console("10.0.0.40", "Youth X32", "x32")};
+        wizard.network->scanWait = 3s;
+        wizard.toConsolePage();
+        const auto place = [&wizard](const QString& id) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return wizard.find(id)->mapTo(wizard.screen.get(), QPoint());
+        };
+        QVERIFY(wizard.shown("discover-progress"));
+        const QPoint next = place("console-next");
+        const QPoint back = place("console-back");
+        if (stopped)
+            wizard.click("discover-cancel");
+        wizard.rig.clock.advance(3s);
+        QVERIFY(!wizard.shown("discover-progress"));
+        QCOMPARE(place("console-next"), next);
+        QCOMPARE(place("console-back"), back);
+        // Another page lets the height go.
+        wizard.click("console-back");
+        wizard.click("campus-next");
+        QVERIFY(place("console-next").y() <= next.y());
+    }
+
+    // Opening the minute fields makes the page scroll; the card does not move sideways.
+    void theCardStaysPutWhenThePageStartsToScroll() {
+        Wizard wizard;
+        wizard.click("terms-accept");
+        wizard.click("terms-next");
+        wizard.click("sched-preset-sunday");
+        QWidget* card = wizard.find("first-run-card");
+        const auto place = [&wizard, card] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return QRect(card->mapTo(wizard.screen.get(), QPoint()), card->size());
+        };
+        wizard.screen->resize(800, 900);
+        QTRY_COMPARE(wizard.screen->width(), 800);
+        QCoreApplication::processEvents();
+        const QRect before = place();
+        wizard.screen->resize(800, before.height() + 48 + 8); // it fits, just
+        auto* bar = wizard.find<QScrollArea>("first-run-scroll")->verticalScrollBar();
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(place(), before);
+        wizard.click("sched-rolls");
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(place().topLeft(), before.topLeft());
+        QCOMPARE(place().width(), before.width());
     }
 
     void noScanWhileTheServiceIsFailing() {

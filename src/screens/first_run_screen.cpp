@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,14 +109,17 @@ QLabel* errorLine(const QString& id, QWidget* parent) {
     return label;
 }
 
-QHBoxLayout* buttonRow(QWidget* left, QWidget* right) {
+// The page's buttons, at its foot: a page holding more height than it needs keeps the room
+// above them.
+void addButtonRow(QVBoxLayout* column, QWidget* left, QWidget* right) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     if (left)
         row->addWidget(left);
     row->addStretch(1);
     row->addWidget(right);
-    return row;
+    column->addStretch(1);
+    column->addLayout(row);
 }
 
 QVBoxLayout* pageColumn(QWidget* page) {
@@ -209,7 +213,7 @@ QWidget* FirstRunScreen::_termsPage() {
     column->addSpacing(8);
     termsNext_ = kindButton(QStringLiteral("Accept and continue"), "terms-next", "filled", page);
     connect(termsNext_, &QPushButton::clicked, this, [this] { _showPage(1); });
-    column->addLayout(buttonRow(nullptr, termsNext_));
+    addButtonRow(column, nullptr, termsNext_);
     return page;
 }
 
@@ -255,7 +259,7 @@ QWidget* FirstRunScreen::_campusPage() {
     connect(campusNext_, &QPushButton::clicked, this, [this] { campusNext(); });
     submitsTo(campus_, campusNext_);
     editor_->setTabsAfter(campus_);
-    column->addLayout(buttonRow(back, campusNext_));
+    addButtonRow(column, back, campusNext_);
     return page;
 }
 
@@ -423,7 +427,7 @@ QWidget* FirstRunScreen::_consolePage() {
     inside->addWidget(spinner_, 0, Qt::AlignCenter);
     connect(consoleNext_, &QPushButton::clicked, this, [this] { consoleNext(); });
     submitsTo(address_, consoleNext_);
-    column->addLayout(buttonRow(consoleBack_, consoleNext_));
+    addButtonRow(column, consoleBack_, consoleNext_);
     return page;
 }
 
@@ -447,7 +451,7 @@ QWidget* FirstRunScreen::_donePage() {
     doneColumn_->addSpacing(20);
     auto* finish = kindButton(QStringLiteral("Open the Tessil"), "finish", "outlined", page);
     connect(finish, &QPushButton::clicked, this, [this] { finishOrAsk(); });
-    doneColumn_->addLayout(buttonRow(nullptr, finish));
+    addButtonRow(doneColumn_, nullptr, finish);
     return page;
 }
 
@@ -462,6 +466,8 @@ bool FirstRunScreen::eventFilter(QObject* watched, QEvent* event) {
 void FirstRunScreen::_showPage(int page) {
     const bool fade = animated_ && isVisible() && page != m_.page;
     const QPixmap before = fade ? card_->grab() : QPixmap();
+    if (page != m_.page)
+        _releaseHeight();
     m_.page = page;
     for (int i = 0; i <= lastPage; ++i)
         setShown(pages_[i], i == page);
@@ -493,6 +499,31 @@ void FirstRunScreen::_present() {
         _presentDone();
         break;
     }
+    _holdHeight();
+}
+
+// While a page is shown it keeps the tallest height it has had, so that a line going or a scan
+// ending moves nothing under the pointer, least of all its Next.
+void FirstRunScreen::_holdHeight() {
+    QWidget* page = pages_[m_.page];
+    QLayout* column = page->layout();
+    if (page->isHidden() || page->width() <= 0)
+        return;
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(page->width())
+                                                   : column->totalSizeHint().height();
+    if (height > page->minimumHeight())
+        page->setMinimumHeight(height);
+}
+
+void FirstRunScreen::_releaseHeight() {
+    pages_[m_.page]->setMinimumHeight(0);
+}
+
+// Another width wraps the texts anew: the height held for the old one no longer says much.
+void FirstRunScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        _releaseHeight();
 }
 
 void FirstRunScreen::_presentTerms() {

@@ -30,6 +30,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* _termsPage();
@@ -43,6 +44,8 @@ private:
     void _presentConsole();
     void _presentRows();
     void _presentDone();
+    void _holdHeight();
+    void _releaseHeight();
 
     QCoro::Task<> campusNext();
     void enterConsoleStep();
