@@ -4,6 +4,7 @@
 #include "support/app_rig.h"
 #include "support/find.h"
 #include "support/wait.h"
+#include "views/schedule_editor.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,12 +46,15 @@ public:
     QList<QJsonObject> general, yamaha, reachable;
     milliseconds scanWait{0};
     milliseconds statusWait{0};
+    std::optional<TessilError> failure; // the setup fails with it
 
     QCoro::Task<QJsonObject> call(QByteArray method, QString path, std::optional<JsonBody> body,
                                   std::optional<milliseconds> limit, Shape shape) override {
         const milliseconds wait = path == "/discover"                                 ? scanWait
                                   : path == "/status" && count("POST /bootstrap") > 0 ? statusWait
                                                                                       : 0ms;
+        if (failure && path == "/bootstrap")
+            throw *failure;
         QJsonObject reply = co_await FakeWorkerClient::call(method, path, body, limit, shape);
         if (wait > 0ms)
             co_await clock_.sleep(wait);
@@ -174,7 +180,8 @@ private slots:
         wizard.click("terms-next");
         QCOMPARE(wizard.text("page-title"), QString("Your campus"));
         QCOMPARE(wizard.network->count("POST"), 0); // accepting travels with the setup
-        QVERIFY(wizard.find<QLabel>("sched-footnote")->text().contains("Europe/Oslo"));
+        QCOMPARE(wizard.find<QLabel>("sched-footnote")->text(),
+                 QString("Times are in this computer’s time zone (Oslo)."));
     }
 
     void campusNextFollowsTheNameAndTheSchedule_data() {
@@ -281,6 +288,66 @@ private slots:
             QVERIFY(!wizard.screen->findChild<QWidget*>("discover-row-10.0.0.40"));
     }
 
+    // The page keeps its controls in place when a scan ends, whatever it found.
+    void nextStaysPutWhenTheScanEnds_data() {
+        QTest::addColumn<int>("found");
+        QTest::addColumn<bool>("stopped"); // "Stop looking" rather than waiting
+        QTest::newRow("one console") << 1 << false;
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("stopped") << 1 << true;
+    }
+    void nextStaysPutWhenTheScanEnds() {
+        QFETCH(int, found);
+        QFETCH(bool, stopped);
+        Wizard wizard;
+        if (found)
+            wizard.network->general = {console("10.0.0.40", "Youth X32", "x32")};
+        wizard.network->scanWait = 3s;
+        wizard.toConsolePage();
+        const auto place = [&wizard](const QString& id) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return wizard.find(id)->mapTo(wizard.screen.get(), QPoint());
+        };
+        QVERIFY(wizard.shown("discover-progress"));
+        const QPoint next = place("console-next");
+        const QPoint back = place("console-back");
+        if (stopped)
+            wizard.click("discover-cancel");
+        wizard.rig.clock.advance(3s);
+        QVERIFY(!wizard.shown("discover-progress"));
+        QCOMPARE(place("console-next"), next);
+        QCOMPARE(place("console-back"), back);
+        // Another page lets the height go.
+        wizard.click("console-back");
+        wizard.click("campus-next");
+        QVERIFY(place("console-next").y() <= next.y());
+    }
+
+    // Opening the minute fields makes the page scroll; the card does not move sideways.
+    void theCardStaysPutWhenThePageStartsToScroll() {
+        Wizard wizard;
+        wizard.click("terms-accept");
+        wizard.click("terms-next");
+        wizard.click("sched-preset-sunday");
+        QWidget* card = wizard.find("first-run-card");
+        const auto place = [&wizard, card] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return QRect(card->mapTo(wizard.screen.get(), QPoint()), card->size());
+        };
+        wizard.screen->resize(800, 900);
+        QTRY_COMPARE(wizard.screen->width(), 800);
+        QCoreApplication::processEvents();
+        const QRect before = place();
+        wizard.screen->resize(800, before.height() + 48 + 8); // it fits, just
+        auto* bar = wizard.find<QScrollArea>("first-run-scroll")->verticalScrollBar();
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(place(), before);
+        wizard.click("sched-rolls");
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(place().topLeft(), before.topLeft());
+        QCOMPARE(place().width(), before.width());
+    }
+
     void noScanWhileTheServiceIsFailing() {
         Wizard wizard;
         for (int i = 0; i < 3; ++i)
@@ -313,6 +380,26 @@ private slots:
         wizard.type("console-ip", ""); // the field stays shown while it is typed in
         QVERIFY(wizard.find<QRadioButton>("console-manual")->isChecked());
         QVERIFY(!wizard.find("console-next")->isEnabled());
+    }
+
+    void aFoundConsoleSaysWhatItIs_data() {
+        QTest::addColumn<QJsonObject>("found");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("all told") << console("10.0.0.201", "FOH QL5", "yamaha-rcp") << "FOH QL5"
+                                  << "QL5 · firmware V5.81 · 10.0.0.201";
+        QTest::newRow("no firmware")
+            << QJsonObject{{"ip", "10.0.0.7"}, {"name", " "}, {"model", "TF5"}} << "Console"
+            << "TF5 · 10.0.0.7";
+        QTest::newRow("only an address") << QJsonObject{{"ip", "10.0.0.8"}} << "Console"
+                                         << "10.0.0.8";
+    }
+    void aFoundConsoleSaysWhatItIs() {
+        QFETCH(QJsonObject, found);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QCOMPARE(FoundConsole(found).title(), title);
+        QCOMPARE(FoundConsole(found).subtitle(), subtitle);
     }
 
     void consoleNextTriesTheAddress_data() {
@@ -363,12 +450,14 @@ private slots:
         QCOMPARE(wizard.text("console-summary"), QString("Console: 10.0.0.98"));
     }
 
-    // The simulator sets up at once with no schedule; a console asks about long blocks first.
+    // Long times are asked about on the campus page, whatever the board; the schedule typed
+    // there is sent with the setup, to the demo board too.
     void setupSendsEverythingOnce_data() {
         QTest::addColumn<bool>("simulator");
-        QTest::addColumn<QString>("answer"); // to the long-block question; empty: not asked
+        QTest::addColumn<QString>("answer"); // to the long-block question
         QTest::addColumn<bool>("sent");
-        QTest::newRow("simulator") << true << QString() << true;
+        QTest::newRow("simulator, long time kept") << true << "soft-cap-keep" << true;
+        QTest::newRow("simulator, long time changed") << true << "soft-cap-change" << false;
         QTest::newRow("console, long time kept") << false << "soft-cap-keep" << true;
         QTest::newRow("console, long time changed") << false << "soft-cap-change" << false;
     }
@@ -383,22 +472,25 @@ private slots:
         wizard.type("campus", "  First Lutheran ");
         wizard.click("sched-preset-sunday");
         wizard.click("no-rehearsal");
-        wizard.type("sched-row-0-end", "1:30 PM"); // four and a half hours
+        wizard.type("sched-row-0-start", "9:30 PM"); // to noon: fourteen and a half hours
         wizard.click("campus-next");
+        QDialog* asked = openDialog("soft-cap-dialog");
+        QVERIFY(asked);
+        QCOMPARE(control<QLabel>(asked, "soft-cap-text")->text(),
+                 QString("Sunday 9:30 PM – 12:00 PM is 14.5 hours long."));
+        control<QPushButton>(asked, answer)->click();
+        wizard.rig.clock.settle();
+        if (!sent) {
+            // Back where it is changed, at its start time.
+            QCOMPARE(wizard.text("page-title"), QString("Your campus"));
+            QCOMPARE(wizard.screen->focusWidget(), wizard.find("sched-row-0-start"));
+            QCOMPARE(wizard.network->count("POST /discover"), 0);
+            return;
+        }
         if (!simulator)
             wizard.click("console-manual"); // the address it starts with answers
         wizard.click("console-next");
-        QDialog* asked = openDialog("soft-cap-dialog");
-        QCOMPARE(asked != nullptr, !answer.isEmpty());
-        if (asked) {
-            control<QPushButton>(asked, answer)->click();
-            wizard.rig.clock.settle();
-        }
-        if (!sent) {
-            QCOMPARE(wizard.network->count("POST /bootstrap"), 0);
-            QCOMPARE(wizard.text("page-title"), QString("Find your console"));
-            return;
-        }
+        QVERIFY(!openDialog("soft-cap-dialog")); // asked once, where it was typed
         const QJsonObject body = wizard.bootstrapBody();
         QCOMPARE(body.keys(),
                  (QStringList{"accept_terms", "apply", "campus_name", "connection_name", "console",
@@ -410,28 +502,61 @@ private slots:
         QCOMPARE(body.value("accept_terms"), QJsonValue(true));
         QCOMPARE(body.value("console").toString(),
                  simulator ? QString("sim") : QString("ip:192.168.1.201"));
-        QCOMPARE(body.value("schedule").toObject().isEmpty(), simulator);
-        if (!simulator)
-            QCOMPARE(body["schedule"]["blocks"].toArray().at(0)["end"].toString(),
-                     QString("13:30"));
+        QCOMPARE(body.value("schedule").toObject(),
+                 (QJsonObject{{"blocks", QJsonArray{QJsonObject{{"day", "sun"},
+                                                                {"start", "21:30"},
+                                                                {"end", "12:00"},
+                                                                {"label", "Service"}}}},
+                              {"pre_roll_min", 30},
+                              {"post_roll_min", 15}}));
         QCOMPARE(wizard.text("step-indicator"), QString("Done"));
         QCOMPARE(wizard.text("console-summary"),
                  simulator ? QString("Console: Simulator")
                            : QString("Console: FOH QL5 (QL5 V5.81) at 192.168.1.201"));
     }
 
+    // A long time kept is not asked about again on the way back and forth.
+    void aKeptLongTimeIsAskedAboutOnce() {
+        Wizard wizard;
+        wizard.click("terms-accept");
+        wizard.click("terms-next");
+        wizard.type("campus", "First Lutheran");
+        wizard.click("sched-preset-sunday");
+        wizard.click("no-rehearsal");
+        wizard.type("sched-row-0-end", "2pm");
+        wizard.click("campus-next");
+        control<QPushButton>(openDialog("soft-cap-dialog"), "soft-cap-keep")->click();
+        wizard.rig.clock.settle();
+        QTRY_COMPARE(wizard.text("page-title"), QString("Find your console"));
+        wizard.click("console-back");
+        QTRY_VERIFY(!openDialog("soft-cap-dialog"));
+        wizard.click("campus-next");
+        QVERIFY(!openDialog("soft-cap-dialog"));
+        QCOMPARE(wizard.text("page-title"), QString("Find your console"));
+    }
+
     void aFailedSetupStaysOnTheConsolePage_data() {
         QTest::addColumn<bool>("slow");
+        QTest::addColumn<bool>("broken"); // the service fails rather than refuses
         QTest::addColumn<QString>("error");
-        QTest::newRow("refused") << false << "Accept the beta terms to set up Tessil.";
+        QTest::addColumn<QString>("details"); // empty: none offered
+        QTest::newRow("refused") << false << false << "Accept the beta terms to set up Tessil."
+                                 << QString();
         // The message line has moved on by the time the service answers again.
-        QTest::newRow("no message left") << true << "Could not connect";
+        QTest::newRow("no message left") << true << false << "Could not connect" << QString();
+        QTest::newRow("service failed") << false << true << "Something went wrong. See details."
+                                        << "worker error 500 (HTTP 500)";
     }
     void aFailedSetupStaysOnTheConsolePage() {
         QFETCH(bool, slow);
+        QFETCH(bool, broken);
         QFETCH(QString, error);
+        QFETCH(QString, details);
         Wizard wizard;
-        wizard.network->refusals["POST /bootstrap"] = "Accept the beta terms to set up Tessil.";
+        if (broken)
+            wizard.network->failure = TessilError("worker error 500", 500);
+        else
+            wizard.network->refusals["POST /bootstrap"] = "Accept the beta terms to set up Tessil.";
         wizard.network->statusWait = slow ? 5s : 0s;
         wizard.toConsolePage();
         wizard.click("console-next");
@@ -442,6 +567,15 @@ private slots:
         }
         QCOMPARE(wizard.text("connect-error"), error);
         QVERIFY(wizard.shown("connect-error"));
+        QCOMPARE(wizard.shown("connect-error-more"), !details.isEmpty());
+        QVERIFY(!wizard.shown("connect-error-details"));
+        if (!details.isEmpty()) {
+            wizard.click("connect-error-more");
+            QVERIFY(wizard.shown("connect-error-details"));
+            QCOMPARE(wizard.text("connect-error-details"), details);
+            QCOMPARE(wizard.find<QPushButton>("connect-error-more")->text(),
+                     QString("Hide details"));
+        }
         QCOMPARE(wizard.text("page-title"), QString("Find your console"));
         QVERIFY(wizard.find("console-next")->isEnabled()); // Next tries again
         wizard.click("console-back");
@@ -605,6 +739,12 @@ private slots:
         QVERIFY(QGuiApplication::clipboard()->text().startsWith("https://"));
         QTRY_VERIFY(app.status() && !app.status()->needsSetup());
         QCOMPARE(app.status()->json()["config"]["campus_name"].toString(), QString("Grace Chapel"));
+        // The times typed on the campus page are the service's now, whatever the board.
+        auto fetched = app.getSchedule();
+        const std::optional<QJsonObject> kept = awaitTask(std::move(fetched));
+        QVERIFY(kept);
+        QCOMPARE(ServiceSchedule::fromJson(*kept).blocks,
+                 (QList{ScheduleEditor::sundayMorning(), ScheduleEditor::midweekRehearsal()}));
         find("finish")->click();
         QVERIFY(!openDialog("copy-guard"));
         QVERIFY(!app.firstRunPending());

@@ -196,6 +196,77 @@ private slots:
         QCOMPARE(found[1].block.day, QString("wed"));
     }
 
+    // The block at the end of the list against those before it.
+    void overlapsEarlier_data() {
+        QTest::addColumn<QList<ScheduleBlock>>("blocks");
+        QTest::addColumn<int>("overlapped"); // -1: none
+        const ScheduleBlock sunday{"sun", "09:00", "12:00", "Service"};
+        QTest::newRow("inside another")
+            << QList<ScheduleBlock>{sunday, {"sun", "10:30", "12:00", "Service"}} << 0;
+        QTest::newRow("starting before it")
+            << QList<ScheduleBlock>{sunday, {"sun", "08:00", "09:30", "Sound check"}} << 0;
+        QTest::newRow("back to back")
+            << QList<ScheduleBlock>{sunday, {"sun", "12:00", "13:00", "Rehearsal"}} << -1;
+        QTest::newRow("another day")
+            << QList<ScheduleBlock>{sunday, {"mon", "09:00", "12:00", "Service"}} << -1;
+        QTest::newRow("the second of three")
+            << QList<ScheduleBlock>{{"wed", "18:30", "20:30", "Rehearsal"},
+                                    sunday,
+                                    {"sun", "11:00", "13:00", "Service"}}
+            << 1;
+        QTest::newRow("past midnight into the next day")
+            << QList<ScheduleBlock>{{"mon", "00:30", "01:00", "Rehearsal"},
+                                    {"sun", "23:00", "01:00", "Rehearsal"}}
+            << 0;
+        QTest::newRow("Saturday night into Sunday")
+            << QList<ScheduleBlock>{{"sun", "00:00", "00:30", "Sound check"},
+                                    {"sat", "23:00", "01:00", "Rehearsal"}}
+            << 0;
+        QTest::newRow("listed twice is a duplicate") << QList<ScheduleBlock>{sunday, sunday} << -1;
+        QTest::newRow("of no length")
+            << QList<ScheduleBlock>{sunday, {"sun", "10:00", "10:00", "Service"}} << -1;
+        QTest::newRow("not a day")
+            << QList<ScheduleBlock>{sunday, {"sunday", "10:00", "11:00", "Service"}} << -1;
+    }
+    void overlapsEarlier() {
+        QFETCH(QList<ScheduleBlock>, blocks);
+        QFETCH(int, overlapped);
+        const ServiceSchedule schedule{blocks, 30, 15};
+        QCOMPARE(::overlapsEarlier(schedule, blocks.size() - 1),
+                 overlapped < 0 ? std::nullopt : std::optional<qsizetype>(overlapped));
+        QCOMPARE(::overlapsEarlier(schedule, 0), std::nullopt); // nothing before the first
+    }
+
+    void timeZoneText_data() {
+        QTest::addColumn<QString>("tz");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a city") << "America/Chicago"
+                                << "Chicago";
+        QTest::newRow("two words") << "America/Los_Angeles"
+                                   << "Los Angeles";
+        QTest::newRow("three parts") << "America/Argentina/Buenos_Aires"
+                                     << "Buenos Aires";
+        QTest::newRow("Etc/UTC") << "Etc/UTC"
+                                 << "UTC";
+        QTest::newRow("UTC") << "UTC"
+                             << "UTC";
+        QTest::newRow("Etc/GMT") << "Etc/GMT"
+                                 << "UTC";
+        QTest::newRow("hours behind") << "Etc/GMT+5"
+                                      << "UTC−5";
+        QTest::newRow("hours ahead") << "Etc/GMT-10"
+                                     << "UTC+10";
+        QTest::newRow("no city") << "CET"
+                                 << "CET";
+        QTest::newRow("this computer") << "this computer"
+                                       << "this computer";
+    }
+    void timeZoneText() {
+        QFETCH(QString, tz);
+        QFETCH(QString, shown);
+        QCOMPARE(::timeZoneText(tz), shown);
+    }
+
     void kinds_data() {
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<bool>("service");

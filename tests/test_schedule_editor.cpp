@@ -323,6 +323,76 @@ private slots:
         QCOMPARE(host.editor->problem(), std::nullopt);
     }
 
+    // Overlapping times are pointed out on the later row; they can still be saved.
+    void overlappingTimesAreNoted() {
+        Host host;
+        host.click("sched-preset-sunday");
+        host.click("sched-add"); // Sunday 9 to 12 again: listed twice, not an overlap
+        QVERIFY(host.shown("sched-row-1-duplicate"));
+        QVERIFY(!host.shown("sched-row-1-overlap"));
+        retype(host.find<QLineEdit>("sched-row-1-start"), "10:30");
+        QVERIFY(!host.shown("sched-row-1-duplicate"));
+        QVERIFY(host.shown("sched-row-1-overlap"));
+        QVERIFY(!host.shown("sched-row-0-overlap"));
+        QCOMPARE(host.find<QLabel>("sched-row-1-overlap")->text(),
+                 QString("Overlaps Sunday 9:00 AM – 12:00 PM — check the times."));
+        QCOMPARE(host.editor->problem(), std::nullopt);
+        host.click("sched-row-1-mon");
+        QVERIFY(!host.shown("sched-row-1-overlap"));
+    }
+
+    // A row breaks only between its groups, the days standing alone when it does not fit.
+    void rowsBreakBetweenWholeGroups_data() {
+        QTest::addColumn<QString>("wide"); // as the days, or as one line
+        QTest::addColumn<int>("more");     // than that
+        QTest::newRow("as the days") << "days" << 0;
+        QTest::newRow("the days and a little") << "days" << 120;
+        QTest::newRow("the days and a lot") << "days" << 260;
+        QTest::newRow("just short of one line") << "line" << -1;
+        QTest::newRow("one line") << "line" << 0;
+        QTest::newRow("wide") << "line" << 300;
+    }
+    void rowsBreakBetweenWholeGroups() {
+        QFETCH(QString, wide);
+        QFETCH(int, more);
+        Host host;
+        auto* column = new QVBoxLayout(&host.window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(host.editor);
+        host.click("sched-preset-sunday");
+        const auto groupOf = [&host](const QString& id) { return host.find(id)->parentWidget(); };
+        const int days = groupOf("sched-row-0-sun")->sizeHint().width();
+        const int oneLine = days + groupOf("sched-row-0-start")->sizeHint().width() +
+                            groupOf("sched-row-0-type")->sizeHint().width() + 2 * 12;
+        const int width = (wide == "days" ? days : oneLine) + more;
+        host.window.setMinimumWidth(0);
+        host.window.resize(width, 400);
+        QTRY_COMPARE(host.editor->width(), width);
+        QCoreApplication::processEvents();
+        const auto top = [&host](const QString& id) {
+            return host.find(id)->mapTo(host.editor, QPoint()).y();
+        };
+        const auto middle = [&host](const QString& id) {
+            QWidget* widget = host.find(id);
+            return widget->mapTo(host.editor, QPoint(0, widget->height() / 2)).y();
+        };
+        const int daysTop = top("sched-row-0-sun");
+        for (const QString& code : dayCodes())
+            QCOMPARE(top("sched-row-0-" + code), daysTop);
+        QCOMPARE(top("sched-row-0-end"), top("sched-row-0-start"));
+        QCOMPARE(middle("sched-remove-0"), middle("sched-row-0-type"));
+        if (width >= oneLine) {
+            QCOMPARE(middle("sched-row-0-start"), middle("sched-row-0-sun"));
+            QCOMPARE(middle("sched-row-0-type"), middle("sched-row-0-sun"));
+        } else {
+            // The days alone above; the kind never trails under them by itself.
+            QVERIFY(top("sched-row-0-start") > daysTop);
+            QVERIFY(top("sched-row-0-type") > daysTop);
+        }
+        QWidget* remove = host.find("sched-remove-0");
+        QVERIFY(remove->mapTo(host.editor, QPoint(remove->width(), 0)).x() <= width);
+    }
+
     void minuteFields_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("pre");
@@ -407,7 +477,7 @@ private slots:
         QCOMPARE(kind->currentText(), QString("Service"));
         QCOMPARE(host.find<QToolButton>("sched-remove-0")->toolTip(), QString("Remove this time"));
         QCOMPARE(host.find<QLabel>("sched-footnote")->text(),
-                 QString("Times are in this computer’s time zone (Europe/London)."));
+                 QString("Times are in this computer’s time zone (London)."));
     }
 
     void tabFollowsTheScreen() {
@@ -602,7 +672,8 @@ private slots:
         QVERIFY(c.shown("sched-list"));
         QCOMPARE(c.find<QLabel>("schedule-next")->text(), QString("Next: Sun 9:00 AM · Service"));
         QCOMPARE(c.find<QLabel>("sched-footnote")->text(),
-                 QString("Times are in this computer’s time zone (America/Chicago)."));
+                 QString("Times are in this computer’s time zone (Chicago)."));
+        QVERIFY(!c.saveButton()->isEnabled()); // nothing to save yet
         QVERIFY(!c.shown("schedule-needs-service"));
         QVERIFY(!c.shown("schedule-unsaved"));
 
@@ -627,6 +698,8 @@ private slots:
         QCOMPARE(c.find<QLabel>("schedule-next")->text(), QString("Next: Wed 6:30 PM · Rehearsal"));
         QCOMPARE(c.find<QLineEdit>("sched-pre-roll")->text(), QString("20"));
         QVERIFY(!c.shown("schedule-unsaved"));
+        QVERIFY(!c.saveButton()->isEnabled()); // saved: nothing changed since
+        QCOMPARE(c.saveButton()->toolTip(), QString("Nothing has changed since the last save."));
         // The reply has no "tz": the status's, then this computer.
         QCOMPARE(c.find<QLabel>("sched-footnote")->text(),
                  QString("Times are in this computer’s time zone (this computer)."));
@@ -645,6 +718,8 @@ private slots:
         QVERIFY(!c.saveButton()->isEnabled()); // no second question while this one is open
         c.answer(dialog, "soft-cap-change");
         QVERIFY(!openDialog("soft-cap-dialog"));
+        // The operator goes on at the long block, not at Save, once the window is back.
+        QCOMPARE(c.card->focusWidget(), c.find("sched-row-0-start"));
         QVERIFY(c.saves().isEmpty());
         QVERIFY(c.saveButton()->isEnabled());
 
@@ -697,6 +772,8 @@ private slots:
         QFETCH(bool, demo);
         CardRig c(sundayDoc, Doc{{"state", "ready"}, {"config", Doc{{"console", console}}}});
         auto* save = c.saveButton();
+        QVERIFY(!save->isEnabled()); // nothing changed yet
+        c.find<QPushButton>("sched-preset-midweek")->click();
         QVERIFY(save->isEnabled());
         QVERIFY(!c.shown("schedule-needs-service"));
 
@@ -706,6 +783,7 @@ private slots:
         QCOMPARE(c.find<QLabel>("schedule-needs-service")->text(),
                  QString("Add at least one Service time to save."));
 
+        c.find<QToolButton>("sched-remove-0")->click();
         c.find<QToolButton>("sched-remove-0")->click();
         QVERIFY(!save->isEnabled()); // no blocks at all
     }
@@ -808,7 +886,7 @@ private slots:
 
         c.rig.clock.advance(1s);
         QCOMPARE(c.rig.app->message(), QString("Service schedule saved"));
-        QVERIFY(c.saveButton()->isEnabled());
+        QVERIFY(!c.saveButton()->isEnabled()); // saved, with nothing changed since
         QVERIFY(c.find<QPushButton>("sched-row-0-wed")->isChecked());
         QCOMPARE(c.find<QLabel>("schedule-next")->text(), QString("Next: Wed 9:00 AM · Service"));
         QVERIFY(!c.shown("schedule-unsaved"));

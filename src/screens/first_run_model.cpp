@@ -31,7 +31,13 @@ QString FoundConsole::title() const {
 }
 
 QString FoundConsole::subtitle() const {
-    return QStringLiteral("%1 · %2 · %3").arg(model(), firmware(), ip());
+    QStringList parts;
+    if (const QString sent = model().trimmed(); !sent.isEmpty())
+        parts << sent;
+    if (const QString sent = firmware().trimmed(); !sent.isEmpty())
+        parts << QStringLiteral("firmware ") + sent;
+    parts << ip();
+    return parts.join(QStringLiteral(" · "));
 }
 
 namespace {

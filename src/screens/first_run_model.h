@@ -21,7 +21,7 @@ public:
     QString family() const;
     // The name as sent, or "Console" when it is missing or blank.
     QString title() const;
-    // "{model} · {firmware} · {ip}".
+    // "{model} · firmware {firmware} · {ip}", leaving out what is missing.
     QString subtitle() const;
 };
 
@@ -40,6 +40,7 @@ struct FirstRunModel {
     QString campusName;
     std::shared_ptr<ServiceSchedule> schedule = std::make_shared<ServiceSchedule>();
     bool noRehearsal = false;
+    QList<ScheduleBlock> keptLong; // long blocks the operator chose to keep
     QString consoleAddress = QStringLiteral("192.168.1.201");
     ConsoleKind kind = ConsoleKind::sim;
     std::optional<QString> chosenAddress;
@@ -52,6 +53,7 @@ struct FirstRunModel {
     std::optional<FoundConsole> matched;
     bool connecting = false;
     std::optional<QString> error;
+    std::optional<QString> errorDetails; // the longer text behind the error, when there is one
     std::optional<AiConnection> connection;
     bool linkCopied = false;
     bool openByItself = true;

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -107,14 +109,17 @@ QLabel* errorLine(const QString& id, QWidget* parent) {
     return label;
 }
 
-QHBoxLayout* buttonRow(QWidget* left, QWidget* right) {
+// The page's buttons, at its foot: a page holding more height than it needs keeps the room
+// above them.
+void addButtonRow(QVBoxLayout* column, QWidget* left, QWidget* right) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     if (left)
         row->addWidget(left);
     row->addStretch(1);
     row->addWidget(right);
-    return row;
+    column->addStretch(1);
+    column->addLayout(row);
 }
 
 QVBoxLayout* pageColumn(QWidget* page) {
@@ -208,7 +213,7 @@ QWidget* FirstRunScreen::_termsPage() {
     column->addSpacing(8);
     termsNext_ = kindButton(QStringLiteral("Accept and continue"), "terms-next", "filled", page);
     connect(termsNext_, &QPushButton::clicked, this, [this] { _showPage(1); });
-    column->addLayout(buttonRow(nullptr, termsNext_));
+    addButtonRow(column, nullptr, termsNext_);
     return page;
 }
 
@@ -251,10 +256,10 @@ QWidget* FirstRunScreen::_campusPage() {
     auto* back = kindButton(QStringLiteral("Back"), "campus-back", "text", page);
     connect(back, &QPushButton::clicked, this, [this] { _showPage(0); });
     campusNext_ = kindButton(QStringLiteral("Next"), "campus-next", "filled", page);
-    connect(campusNext_, &QPushButton::clicked, this, [this] { enterConsoleStep(); });
+    connect(campusNext_, &QPushButton::clicked, this, [this] { campusNext(); });
     submitsTo(campus_, campusNext_);
     editor_->setTabsAfter(campus_);
-    column->addLayout(buttonRow(back, campusNext_));
+    addButtonRow(column, back, campusNext_);
     return page;
 }
 
@@ -388,6 +393,21 @@ QWidget* FirstRunScreen::_consolePage() {
     connectError_ = errorLine("connect-error", page);
     connectError_->setContentsMargins(0, 12, 0, 0);
     column->addWidget(connectError_);
+    // What went wrong in the service's own words, for whoever helps.
+    errorMore_ = kindButton(QStringLiteral("Show details"), "connect-error-more", "text", page);
+    errorMore_->hide();
+    connect(errorMore_, &QPushButton::clicked, this, [this] {
+        detailsOpen_ = !detailsOpen_;
+        _present();
+    });
+    column->addWidget(errorMore_, 0, Qt::AlignLeft);
+    errorDetails_ = plainText(QString(), "connect-error-details", page);
+    errorDetails_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(errorDetails_->font().pointSizeF());
+    errorDetails_->setFont(mono);
+    errorDetails_->hide();
+    column->addWidget(errorDetails_);
     column->addSpacing(20);
 
     consoleBack_ = kindButton(QStringLiteral("Back"), "console-back", "text", page);
@@ -407,7 +427,7 @@ QWidget* FirstRunScreen::_consolePage() {
     inside->addWidget(spinner_, 0, Qt::AlignCenter);
     connect(consoleNext_, &QPushButton::clicked, this, [this] { consoleNext(); });
     submitsTo(address_, consoleNext_);
-    column->addLayout(buttonRow(consoleBack_, consoleNext_));
+    addButtonRow(column, consoleBack_, consoleNext_);
     return page;
 }
 
@@ -431,7 +451,7 @@ QWidget* FirstRunScreen::_donePage() {
     doneColumn_->addSpacing(20);
     auto* finish = kindButton(QStringLiteral("Open the Tessil"), "finish", "outlined", page);
     connect(finish, &QPushButton::clicked, this, [this] { finishOrAsk(); });
-    doneColumn_->addLayout(buttonRow(nullptr, finish));
+    addButtonRow(doneColumn_, nullptr, finish);
     return page;
 }
 
@@ -446,6 +466,8 @@ bool FirstRunScreen::eventFilter(QObject* watched, QEvent* event) {
 void FirstRunScreen::_showPage(int page) {
     const bool fade = animated_ && isVisible() && page != m_.page;
     const QPixmap before = fade ? card_->grab() : QPixmap();
+    if (page != m_.page)
+        _releaseHeight();
     m_.page = page;
     for (int i = 0; i <= lastPage; ++i)
         setShown(pages_[i], i == page);
@@ -477,6 +499,31 @@ void FirstRunScreen::_present() {
         _presentDone();
         break;
     }
+    _holdHeight();
+}
+
+// While a page is shown it keeps the tallest height it has had, so that a line going or a scan
+// ending moves nothing under the pointer, least of all its Next.
+void FirstRunScreen::_holdHeight() {
+    QWidget* page = pages_[m_.page];
+    QLayout* column = page->layout();
+    if (page->isHidden() || page->width() <= 0)
+        return;
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(page->width())
+                                                   : column->totalSizeHint().height();
+    if (height > page->minimumHeight())
+        page->setMinimumHeight(height);
+}
+
+void FirstRunScreen::_releaseHeight() {
+    pages_[m_.page]->setMinimumHeight(0);
+}
+
+// Another width wraps the texts anew: the height held for the old one no longer says much.
+void FirstRunScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        _releaseHeight();
 }
 
 void FirstRunScreen::_presentTerms() {
@@ -542,6 +589,15 @@ void FirstRunScreen::_presentConsole() {
     if (m_.error)
         setTextIfChanged(connectError_, *m_.error);
     setShown(connectError_, m_.error.has_value());
+    const bool details = m_.error && m_.errorDetails;
+    if (details)
+        setTextIfChanged(errorDetails_, *m_.errorDetails);
+    setShown(errorMore_, details);
+    setShown(errorDetails_, details && detailsOpen_);
+    const QString more =
+        detailsOpen_ ? QStringLiteral("Hide details") : QStringLiteral("Show details");
+    if (errorMore_->text() != more)
+        errorMore_->setText(more);
     consoleBack_->setEnabled(!busy);
     const bool empty = m_.kind == ConsoleKind::ip && m_.address().isEmpty();
     consoleNext_->setEnabled(!busy && !empty && m_.addressOk());
@@ -666,20 +722,28 @@ QCoro::Task<> FirstRunScreen::consoleNext() {
         go();
 }
 
+// Long times are asked about where they were typed, so that changing one is a step away.
+QCoro::Task<> FirstRunScreen::campusNext() {
+    const QPointer<FirstRunScreen> self(this);
+    auto asked = editor_->confirmLongBlocks(m_.keptLong);
+    const bool keep = co_await std::move(asked);
+    if (!self || !keep || m_.page != 1)
+        co_return;
+    for (const LongBlock& each : longBlocks(*m_.schedule))
+        if (!m_.keptLong.contains(each.block))
+            m_.keptLong.append(each.block);
+    enterConsoleStep();
+}
+
 QCoro::Task<> FirstRunScreen::go() {
     const QPointer<FirstRunScreen> self(this);
-    const bool simulator = m_.kind == ConsoleKind::sim;
-    if (!simulator) {
-        auto asked = confirmLongBlocks(this, *m_.schedule);
-        const bool keep = co_await std::move(asked);
-        if (!self || !keep)
-            co_return;
-    }
     m_.connecting = true;
     m_.error.reset();
+    m_.errorDetails.reset();
+    detailsOpen_ = false; // a new failure starts with its details closed
     _present();
-    auto setting = state_.bootstrap(m_.campusName, m_.consoleValue(),
-                                    simulator ? QJsonObject() : m_.schedule->toJson());
+    // The church's times are kept whatever the board, the demo board too.
+    auto setting = state_.bootstrap(m_.campusName, m_.consoleValue(), m_.schedule->toJson());
     const std::optional<QJsonObject> reply = co_await std::move(setting);
     if (!self)
         co_return;
@@ -687,6 +751,8 @@ QCoro::Task<> FirstRunScreen::go() {
     if (!reply) {
         const QString said = state_.message().value_or(QString());
         m_.error = said.isEmpty() ? QStringLiteral("Could not connect") : said;
+        if (!said.isEmpty())
+            m_.errorDetails = state_.messageDetails();
         _present();
         announce(connectError_);
         co_return;

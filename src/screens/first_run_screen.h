@@ -30,6 +30,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* _termsPage();
@@ -43,7 +44,10 @@ private:
     void _presentConsole();
     void _presentRows();
     void _presentDone();
+    void _holdHeight();
+    void _releaseHeight();
 
+    QCoro::Task<> campusNext();
     void enterConsoleStep();
     QCoro::Task<> scan();
     QCoro::Task<> scanYamaha();
@@ -59,6 +63,7 @@ private:
     FirstRunModel m_;
     int scanTurn_ = 0;           // a scan's answer counts only while no later one was asked for
     bool campusTouched_ = false; // the name field was typed in
+    bool detailsOpen_ = false;   // the failed setup's details are shown
     QList<FoundConsole> rowsShown_;
 
     QFrame* card_;
@@ -94,6 +99,8 @@ private:
     QPushButton* retry_;
     QPushButton* continueAnyway_;
     QLabel* connectError_;
+    QPushButton* errorMore_;
+    QLabel* errorDetails_;
     QPushButton* consoleBack_;
     QPushButton* consoleNext_;
     BusySpinner* spinner_;

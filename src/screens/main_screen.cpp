@@ -22,6 +22,7 @@
 #include "views/connector_handoff.h"
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
+#include "views/steady_scroll.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,10 +57,10 @@ QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWid
 // The page's scroll area. Qt moves the focus on, and scrolls to it, when the control that
 // had it is disabled or hidden; here a disabled control keeps the focus (it comes back when
 // the action ends) and a hidden one hands it on without scrolling. Tab is served by the screen.
-class PageScroll : public QScrollArea {
+class PageScroll : public SteadyScroll {
 public:
     PageScroll(std::function<void(QWidget*)> focusNear, QWidget* parent)
-        : QScrollArea(parent), focusNear_(std::move(focusNear)) {
+        : SteadyScroll(parent), focusNear_(std::move(focusNear)) {
         setFocusPolicy(Qt::NoFocus);
     }
 

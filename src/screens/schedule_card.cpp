@@ -148,13 +148,18 @@ void ScheduleCard::_refresh() {
     const bool demo = app_.status() && app_.status()->isDemoBoard();
     const bool needsService = edited_ && !demo && !hasService(*edited_);
     const std::optional<QString> problem = editor_ ? editor_->problem() : std::nullopt;
+    const bool changed = hasUnsavedChanges();
     // The card's own save counts as busy: another action ending meanwhile ends only its own.
-    save_->setEnabled(edited_ && !edited_->blocks.isEmpty() && !needsService && !problem &&
+    save_->setEnabled(changed && !edited_->blocks.isEmpty() && !needsService && !problem &&
                       !saving_ && !app_.busy());
-    const QString why = problem ? *problem : needsService ? needsService_->text() : QString();
+    const QString why = problem               ? *problem
+                        : needsService        ? needsService_->text()
+                        : !changed && edited_ ? QStringLiteral("Nothing has changed since the "
+                                                               "last save.")
+                                              : QString();
     if (save_->toolTip() != why)
         save_->setToolTip(why);
-    setShown(unsaved_, hasUnsavedChanges());
+    setShown(unsaved_, changed);
     setShown(loading_, !edited_ && !loadFailed_);
     setShown(failed_, !edited_ && loadFailed_);
     const std::optional<QString> next = nextTimeLine(document_);
@@ -175,7 +180,8 @@ QCoro::Task<> ScheduleCard::_save() {
     _refresh();
     const ServiceSchedule sent = *edited_;
     // Blocks the service already holds, or that the operator kept, are not asked about again.
-    const bool keep = co_await confirmLongBlocks(this, sent, keptLong_ + stored_.blocks);
+    auto asked = editor_->confirmLongBlocks(keptLong_ + stored_.blocks);
+    const bool keep = co_await std::move(asked);
     if (!self)
         co_return;
     std::optional<QJsonObject> saved;

@@ -1,5 +1,7 @@
 #include "views/common.h"
 
+#include "views/steady_scroll.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
@@ -134,7 +136,7 @@ void ReadableColumn::resizeEvent(QResizeEvent* event) {
 QFrame* centredCard(QWidget* screen, const QString& scrollId, const QString& cardId, int maxWidth) {
     auto* outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(screen);
+    auto* scroll = new SteadyScroll(screen);
     scroll->setObjectName(scrollId);
     scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls; they scroll into view
     scroll->setWidgetResizable(true);

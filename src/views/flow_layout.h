@@ -5,7 +5,9 @@
 #include <algorithm>
 
 // Children laid out left to right, each centred on its line, wrapping onto further lines when
-// the width runs out; each line at the left, or with `rightAligned` at the right.
+// the width runs out; each line at the left, or with `rightAligned` at the right. With
+// `setLeadAlone` the first child takes a line of its own whenever they do not all fit on one,
+// so that what follows it stays together rather than one piece trailing on a line below.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent, int spacing, bool rightAligned = false)
@@ -15,6 +17,10 @@ public:
     ~FlowLayout() override {
         while (QLayoutItem* item = takeAt(0))
             delete item;
+    }
+    void setLeadAlone(bool alone) {
+        leadAlone_ = alone;
+        invalidate();
     }
     void addItem(QLayoutItem* item) override { items_.append(item); }
     int count() const override { return int(items_.size()); }
@@ -58,11 +64,17 @@ private:
             line.clear();
             lineWidth = 0;
         };
+        int oneLine = -spacing_;
+        for (const QLayoutItem* item : items_)
+            if (!item->isEmpty())
+                oneLine += spacing_ + item->sizeHint().width();
+        const bool breakAfterLead = leadAlone_ && oneLine > rect.width();
         for (QLayoutItem* item : items_) {
             if (item->isEmpty())
                 continue;
             const int width = item->sizeHint().width();
-            if (!line.isEmpty() && lineWidth + spacing_ + width > rect.width())
+            if (!line.isEmpty() &&
+                (lineWidth + spacing_ + width > rect.width() || (breakAfterLead && y == rect.y())))
                 endLine();
             lineWidth += (line.isEmpty() ? 0 : spacing_) + width;
             line.append(item);
@@ -75,4 +87,5 @@ private:
     QList<QLayoutItem*> items_;
     int spacing_;
     bool rightAligned_;
+    bool leadAlone_ = false;
 };

@@ -141,6 +141,8 @@ public:
         QLabel* line = errorLine(text, QString(), this);
         notes_.append({line, anchor});
         anchor->installEventFilter(this);
+        if (QWidget* holder = anchor->parentWidget()) // it moves with what holds it
+            holder->installEventFilter(this);
         return line;
     }
     void setNoteShown(QLabel* line, bool shown) {
@@ -332,8 +334,20 @@ private:
     int kept_ = 0;
 };
 
-// One block: day chips, start and end, its kind and a remove button, in one wrapping line, with
-// the time fields' hints below them and a note when the block is listed twice.
+namespace {
+// Controls kept together on one line.
+QWidget* group(QWidget* parent, int spacing) {
+    auto* widget = new QWidget(parent);
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    return widget;
+}
+} // namespace
+
+// One block: day chips, start and end, its kind and a remove button, in one line that wraps
+// only between those three groups, with the time fields' hints below them and a note when the
+// block is listed twice or overlaps another.
 class ScheduleRow : public QWidget {
 public:
     using Edit = std::function<void(ScheduleRow*, const std::function<void(ScheduleBlock&)>&)>;
@@ -344,34 +358,40 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         auto* lineWidget = new QWidget(this);
-        auto* line = new FlowLayout(lineWidget, 6);
+        auto* line = new FlowLayout(lineWidget, 12);
+        line->setLeadAlone(true); // the days above, the times with the kind below
         auto* notes = new NoteStrip(this);
+        QWidget* days = group(lineWidget, 6);
         for (const QString& code : dayCodes()) {
-            QPushButton* day = chip(dayName(code), QString(), lineWidget);
+            QPushButton* day = chip(dayName(code), QString(), days);
             day->setCheckable(true);
             connect(day, &QPushButton::clicked, this, [this, day, code] {
                 day->setChecked(true); // a second click keeps the day chosen
                 edit_(this, [&](ScheduleBlock& block) { block.day = code; });
             });
             days_.append(day);
-            line->addWidget(day);
+            days->layout()->addWidget(day);
         }
+        line->addWidget(days);
+        QWidget* times = group(lineWidget, 6);
         auto timeField = [&](QString ScheduleBlock::*member) {
             return new TimeField(
                 notes,
                 [this, member](const QString& time) {
                     edit_(this, [&](ScheduleBlock& block) { block.*member = time; });
                 },
-                lineWidget);
+                times);
         };
         start_ = timeField(&ScheduleBlock::start);
         start_->setAccessibleName(QStringLiteral("Starts at"));
         end_ = timeField(&ScheduleBlock::end);
         end_->setAccessibleName(QStringLiteral("Ends at"));
-        line->addWidget(start_);
-        line->addWidget(new QLabel(QStringLiteral("to"), lineWidget));
-        line->addWidget(end_);
-        kind_ = new QComboBox(lineWidget);
+        times->layout()->addWidget(start_);
+        times->layout()->addWidget(new QLabel(QStringLiteral("to"), times));
+        times->layout()->addWidget(end_);
+        line->addWidget(times);
+        QWidget* kind = group(lineWidget, 6);
+        kind_ = new QComboBox(kind);
         kind_->setFocusPolicy(Qt::StrongFocus);
         kind_->installEventFilter(new WheelPassesBy(kind_));
         pressOnEnter(kind_);
@@ -379,8 +399,8 @@ public:
             const QString label = kind_->itemText(chosen);
             edit_(this, [&](ScheduleBlock& block) { block.label = label; });
         });
-        line->addWidget(kind_);
-        remove_ = new QToolButton(lineWidget);
+        kind->layout()->addWidget(kind_);
+        remove_ = new QToolButton(kind);
         remove_->setToolTip(QStringLiteral("Remove this time"));
         remove_->setAccessibleName(remove_->toolTip());
         new GlyphIcon(remove_, Glyph::close);
@@ -388,12 +408,18 @@ public:
         pressOnEnter(remove_);
         connect(remove_, &QToolButton::clicked, this,
                 [this, remove = std::move(remove)] { remove(this); });
-        line->addWidget(remove_);
+        kind->layout()->addWidget(remove_);
+        line->addWidget(kind);
         duplicate_ =
             errorLine(QStringLiteral("Listed twice — change or remove one."), QString(), this);
+        overlap_ = smallLabel(QString(), this);
+        overlap_->setWordWrap(true);
+        setTone(overlap_, "warn");
+        overlap_->hide();
         column->addWidget(lineWidget);
         column->addWidget(notes);
         column->addWidget(duplicate_);
+        column->addWidget(overlap_);
     }
 
     // Names the row and its controls after its place in the list.
@@ -407,9 +433,12 @@ public:
         kind_->setObjectName(id + QStringLiteral("-type"));
         remove_->setObjectName(QStringLiteral("sched-remove-%1").arg(index));
         duplicate_->setObjectName(id + QStringLiteral("-duplicate"));
+        overlap_->setObjectName(id + QStringLiteral("-overlap"));
     }
 
-    void showBlock(const ScheduleBlock& block, bool duplicate, bool reset) {
+    // `overlapped`: the block before it that its time overlaps, if any.
+    void showBlock(const ScheduleBlock& block, bool duplicate,
+                   const std::optional<ScheduleBlock>& overlapped, bool reset) {
         for (int i = 0; i < days_.size(); ++i)
             days_[i]->setChecked(dayCodes().at(i) == block.day);
         start_->showValue(block.start, reset);
@@ -427,7 +456,15 @@ public:
         }
         kind_->setCurrentIndex(int(kinds.indexOf(block.label)));
         setShown(duplicate_, duplicate);
+        if (overlapped)
+            setTextIfChanged(
+                overlap_,
+                QStringLiteral("Overlaps %1 — check the times.").arg(blockName(*overlapped)));
+        setShown(overlap_, overlapped.has_value() && !duplicate);
     }
+
+    // The operator goes on at the block's start time.
+    void focusStart() { start_->setFocus(Qt::OtherFocusReason); }
 
     std::optional<QString> invalidText() const {
         const std::optional<QString> start = start_->invalidText();
@@ -449,6 +486,7 @@ private:
     QComboBox* kind_;
     QToolButton* remove_;
     QLabel* duplicate_;
+    QLabel* overlap_;
 };
 
 ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
@@ -650,8 +688,12 @@ void ScheduleEditor::_sync(bool reset) {
         list_->addWidget(row);
         row->show();
     }
-    for (qsizetype i = 0; i < blocks.size(); ++i)
-        rows_[i]->showBlock(blocks[i], blocks.indexOf(blocks[i]) < i, reset || i >= before);
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const std::optional<qsizetype> overlapped = overlapsEarlier(*schedule_, i);
+        rows_[i]->showBlock(blocks[i], blocks.indexOf(blocks[i]) < i,
+                            overlapped ? std::optional(blocks[*overlapped]) : std::nullopt,
+                            reset || i >= before);
+    }
     setShown(empty_, blocks.isEmpty());
     const bool full = blocks.size() >= maxBlocks;
     add_->setEnabled(!full);
@@ -664,8 +706,9 @@ void ScheduleEditor::_sync(bool reset) {
                               .arg(schedule_->postRollMin);
     if (rolls_->text() != rolls)
         rolls_->setText(rolls);
-    setTextIfChanged(footnote_,
-                     QStringLiteral("Times are in this computer’s time zone (%1).").arg(tz_));
+    setTextIfChanged(
+        footnote_,
+        QStringLiteral("Times are in this computer’s time zone (%1).").arg(timeZoneText(tz_)));
     if (rows_.size() != before)
         _chainTabs();
 }
@@ -685,6 +728,23 @@ void ScheduleEditor::_chainTabs() {
     stops << add_ << rolls_ << preRoll_->input() << postRoll_->input();
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+QCoro::Task<bool> ScheduleEditor::confirmLongBlocks(QList<ScheduleBlock> alreadyKept) {
+    const QPointer<ScheduleEditor> self(this);
+    const ServiceSchedule asked = *schedule_;
+    auto asking = ::confirmLongBlocks(this, asked, alreadyKept);
+    const bool keep = co_await std::move(asking);
+    if (keep || !self)
+        co_return keep;
+    for (const LongBlock& each : longBlocks(asked)) {
+        const qsizetype index = schedule_->blocks.indexOf(each.block);
+        if (!alreadyKept.contains(each.block) && index >= 0 && index < rows_.size()) {
+            rows_[index]->focusStart();
+            break;
+        }
+    }
+    co_return false;
 }
 
 QCoro::Task<bool> confirmLongBlocks(QPointer<QWidget> context, ServiceSchedule schedule,

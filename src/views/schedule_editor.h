@@ -29,8 +29,9 @@ void showAsError(QLabel* label);
 // "sched-add", "sched-cap", "sched-rolls", "sched-pre-roll", "sched-post-roll" (their error
 // lines add "-error"), "sched-footnote"; per row "sched-row-{i}", its day chips
 // "sched-row-{i}-{code}", its time fields "sched-row-{i}-start" and "sched-row-{i}-end" (their
-// error lines add "-error"), its kind "sched-row-{i}-type", "sched-remove-{i}" and the note
-// "sched-row-{i}-duplicate".
+// error lines add "-error"), its kind "sched-row-{i}-type", "sched-remove-{i}" and the notes
+// "sched-row-{i}-duplicate" and "sched-row-{i}-overlap" (a time overlapping an earlier one's,
+// which is only pointed out: saving stays possible).
 class ScheduleEditor : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +56,10 @@ public:
     std::optional<QString> problem() const;
     // Some field shows a text the schedule does not hold.
     bool holdsUnsavedText() const;
+
+    // confirmLongBlocks on the schedule as it is now; when the operator does not keep them, the
+    // first long block's start time takes the focus, to be changed there.
+    QCoro::Task<bool> confirmLongBlocks(QList<ScheduleBlock> alreadyKept = {});
 
     static ScheduleBlock sundayMorning();
     static ScheduleBlock midweekRehearsal();

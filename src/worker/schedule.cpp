@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int longBlockMinutes = 180;
+constexpr qint64 minutesPerDay = 1440;
+constexpr qint64 minutesPerWeek = 7 * minutesPerDay;
 
 // A whole number of minutes from a JSON number, fraction dropped; anything else gives def.
 int wholeMinutes(const QJsonObject& json, const QString& key, int def) {
@@ -112,6 +114,50 @@ QList<LongBlock> longBlocks(const ServiceSchedule& schedule) {
     return found;
 }
 
+namespace {
+// A block's place in the week: its start in minutes from Sunday midnight and its length; none
+// for a day that is no day code.
+struct WeekSpan {
+    qint64 start;
+    qint64 length;
+};
+std::optional<WeekSpan> weekSpan(const ScheduleBlock& block) {
+    const qsizetype day = dayCodes().indexOf(block.day);
+    if (day < 0)
+        return std::nullopt;
+    const qint64 start = minutesOf(block.start);
+    return WeekSpan{(day * minutesPerDay + start) % minutesPerWeek,
+                    ((minutesOf(block.end) - start) % minutesPerDay + minutesPerDay) %
+                        minutesPerDay};
+}
+
+// On the weekly clock, so that Saturday night runs into Sunday morning.
+bool overlap(const WeekSpan& a, const WeekSpan& b) {
+    const auto after = [](qint64 from, qint64 to) {
+        return ((to - from) % minutesPerWeek + minutesPerWeek) % minutesPerWeek;
+    };
+    return a.length > 0 && b.length > 0 &&
+           (after(a.start, b.start) < a.length || after(b.start, a.start) < b.length);
+}
+} // namespace
+
+std::optional<qsizetype> overlapsEarlier(const ServiceSchedule& schedule, qsizetype index) {
+    const QList<ScheduleBlock>& blocks = schedule.blocks;
+    if (index < 0 || index >= blocks.size())
+        return std::nullopt;
+    const std::optional<WeekSpan> span = weekSpan(blocks[index]);
+    if (!span)
+        return std::nullopt;
+    for (qsizetype i = 0; i < index; ++i) {
+        if (blocks[i] == blocks[index])
+            continue;
+        const std::optional<WeekSpan> other = weekSpan(blocks[i]);
+        if (other && overlap(*span, *other))
+            return i;
+    }
+    return std::nullopt;
+}
+
 QString clockLabel(const QString& time) {
     const QStringList parts = time.split(QLatin1Char(':'));
     const int hour = parts.at(0).toInt();
@@ -165,6 +211,28 @@ QString fullDayName(const QString& code) {
 QString blockName(const ScheduleBlock& block) {
     return QStringLiteral("%1 %2 – %3")
         .arg(fullDayName(block.day), clockLabel(block.start), clockLabel(block.end));
+}
+
+QString timeZoneText(const QString& tz) {
+    static const QStringList utc = {
+        QStringLiteral("UTC"),           QStringLiteral("Etc/UTC"),   QStringLiteral("Etc/UCT"),
+        QStringLiteral("Etc/Universal"), QStringLiteral("Etc/Zulu"),  QStringLiteral("Etc/GMT"),
+        QStringLiteral("Etc/GMT0"),      QStringLiteral("Etc/GMT+0"), QStringLiteral("Etc/GMT-0"),
+        QStringLiteral("Etc/Greenwich"), QStringLiteral("UCT"),       QStringLiteral("Universal"),
+        QStringLiteral("Zulu"),          QStringLiteral("GMT"),       QStringLiteral("Greenwich")};
+    const QString name = tz.trimmed();
+    if (utc.contains(name, Qt::CaseInsensitive))
+        return QStringLiteral("UTC");
+    // "Etc/GMT+5" is five hours behind UTC: the sign is the other way round.
+    static const QRegularExpression offset(QStringLiteral("^Etc/GMT([+-])(\\d{1,2})$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch match = offset.match(name); match.hasMatch())
+        return QStringLiteral("UTC%1%2").arg(
+            match.captured(1) == QLatin1String("+") ? QStringLiteral("−") : QStringLiteral("+"),
+            QString::number(match.captured(2).toInt()));
+    if (!name.contains(QLatin1Char('/')))
+        return name;
+    return name.section(QLatin1Char('/'), -1).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
 std::optional<QString> nextTimeLine(const std::optional<QJsonObject>& document) {

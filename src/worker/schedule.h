@@ -52,6 +52,10 @@ const QList<QString>& blockKinds();
 bool hasService(const ServiceSchedule& schedule);
 bool hasPractice(const ServiceSchedule& schedule);
 QList<LongBlock> longBlocks(const ServiceSchedule& schedule);
+// The first block before the one at `index` whose time overlaps its time in the week, or none.
+// A block listed twice is no overlap of itself (it is a duplicate); a block of no length
+// overlaps nothing.
+std::optional<qsizetype> overlapsEarlier(const ServiceSchedule& schedule, qsizetype index);
 
 // "18:30" as "6:30 PM".
 QString clockLabel(const QString& time);
@@ -63,5 +67,8 @@ QString dayName(const QString& code);
 QString fullDayName(const QString& code);
 // A block as the operator reads it: "Sunday 9:00 AM – 2:00 PM".
 QString blockName(const ScheduleBlock& block);
+// A time-zone name as a volunteer reads it: the city of "America/Chicago" ("Chicago"), "UTC"
+// for the zones that are UTC by another name; others as they are.
+QString timeZoneText(const QString& tz);
 // "Next: Sun 9:00 AM · Service" from a schedule document's "next_block", or none.
 std::optional<QString> nextTimeLine(const std::optional<QJsonObject>& document);

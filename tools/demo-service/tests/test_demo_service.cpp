@@ -375,12 +375,14 @@ void TestDemoService::discoveryIsMadeUp() {
 
 void TestDemoService::setupTakesATypedAddress_data() {
     QTest::addColumn<QString>("console");
+    QTest::newRow("the simulator") << "sim"; // the church's times are kept for it too
     QTest::newRow("a console it knows") << "ip:192.168.1.201";
     QTest::newRow("an address nobody answers") << "ip:10.9.9.9";
     QTest::newRow("a host name") << "ip:foh-ql5.local";
 }
 
-// What the wizard sends after "Continue anyway" is set up too; the board is then not reached.
+// What the wizard sends is set up with its schedule, for the simulator and for an address, even
+// one typed after "Continue anyway" (the board is then not reached).
 void TestDemoService::setupTakesATypedAddress() {
     QFETCH(QString, console);
     QTemporaryDir home;
