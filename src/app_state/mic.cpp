@@ -74,7 +74,7 @@ QCoro::Task<> AppState::_fixMic(ReadinessReason reason) {
         else
             log_(QStringLiteral("open settings: %1 opens only on a Mac").arg(link));
     }
-    say(QStringLiteral("In System Settings → Privacy & Security → Microphone, turn on Tessil."));
+    say(micAccessAdvice());
     syncMic();
 }
 

@@ -362,10 +362,11 @@ QWidget* FirstRunScreen::_consolePage() {
     panelColumn->setSpacing(6);
     reachText_ = plainText(QString(), "reach-fail-text", panel);
     panelColumn->addWidget(reachText_);
-    panelColumn->addWidget(smallText(QStringLiteral("Also check System Settings → Privacy & "
-                                                    "Security → Local Network and make sure "
-                                                    "Tessil is allowed."),
-                                     "reach-fail-hint", panel));
+    if (hasLocalNetworkPermission())
+        panelColumn->addWidget(smallText(QStringLiteral("Also check System Settings → Privacy & "
+                                                        "Security → Local Network and make sure "
+                                                        "Tessil is allowed."),
+                                         "reach-fail-hint", panel));
     failColumn->addWidget(panel);
     auto* failRow = new QHBoxLayout;
     failRow->setSpacing(8);

@@ -140,8 +140,9 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     residentHint_->setObjectName("resident-hint");
     auto* hintRow = new QHBoxLayout(residentHint_);
     hintRow->setContentsMargins(12, 8, 6, 8);
-    hintRow->addWidget(smallText("Tessil now lives in your menu bar — look for its icon at the top "
-                                 "of the screen. Closing this window keeps it running.",
+    hintRow->addWidget(smallText(QStringLiteral("Tessil now lives in your %1 — look for its icon "
+                                                "%2. Closing this window keeps it running.")
+                                     .arg(trayWord(), trayPlaceWords()),
                                  "resident-hint-text", residentHint_),
                        1);
     auto* hintClose = closeButton("resident-hint-dismiss", "Got it", residentHint_);
