@@ -126,7 +126,7 @@ public:
     // -- keep-ready operations --
     // Tells the service the operator's choice, then installs or removes the login item and the
     // wake agent for `schedule` (fetched when none); `wake` also asks for hardware wake times.
-    // Failures only go to the log.
+    // Failures go to the log; one that leaves open by itself not in place is kept to be shown.
     QCoro::Task<> keepReady(std::optional<QJsonObject> schedule = std::nullopt, bool wake = false);
     QCoro::Task<> setOpenByItself(bool value);
     // -- terms --
@@ -228,6 +228,9 @@ public:
     ThemeMode themeMode() const { return themeMode_; }
     bool devMode() const { return devMode_; }
     bool openByItself() const { return openByItself_; }
+    // Why open by itself is not in place on this computer, from the last keepReady; none while
+    // it is, or while it is off.
+    std::optional<QString> openByItselfProblem() const { return openByItselfProblem_; }
     bool firstRunPending() const { return firstRunPending_; }
     bool termsDeferred() const { return termsDeferred_; }
     int failedPolls() const { return failedPolls_; }
@@ -358,6 +361,7 @@ private:
     ThemeMode themeMode_ = ThemeMode::system;
     bool devMode_ = false;
     bool openByItself_ = true;
+    std::optional<QString> openByItselfProblem_;
     std::optional<QDateTime> justUpdatedAt_;
     Timer justUpdatedTimer_;
     bool firstRunPending_ = false;

@@ -201,9 +201,8 @@ private slots:
 
         const Home::Outcome outcome = home.run({"--diagnostics"});
         QCOMPARE(outcome.code, 0);
-        QVERIFY2(outcome.out.contains(
-                     "\nApp version: " + bundleVersion().value_or("?") +
-                     "\nService version: 0.9.0-demo\n"),
+        QVERIFY2(outcome.out.contains("\nApp version: " + bundleVersion().value_or("?") +
+                                      "\nService version: 0.9.0-demo\n"),
                  qPrintable(outcome.out));
         QVERIFY(outcome.out.contains("\nattached to running worker at http://127.0.0.1:"));
         QVERIFY(QRegularExpression("\n--- Tessil service log \\(last [1-9]\\d* lines\\) ---\n")

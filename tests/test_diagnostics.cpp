@@ -167,8 +167,8 @@ void TestDiagnostics::statusFillsInWhatTheDocumentLacks_data() {
     const auto lines = [](const QString& version, const QString& readiness,
                           const QString& reasons) {
         return QStringList{u"Service version: "_s + version, u"macOS: macOS 14.4"_s,
-                           u"Chip: unknown"_s,
-                           u"Readiness: "_s + readiness, u"Reasons: "_s + reasons};
+                           u"Chip: unknown"_s, u"Readiness: "_s + readiness,
+                           u"Reasons: "_s + reasons};
     };
     const QString statusVerdict = u"not_armed \u2014 Not armed for Sunday"_s;
     const QString statusReasons = u"console_offline, unknown"_s;
@@ -195,8 +195,8 @@ void TestDiagnostics::statusFillsInWhatTheDocumentLacks_data() {
     QTest::newRow("any value taken as text")
         << true << json(R"({"version": 2, "chip": {"arch": "arm64"}})") << true
         << QStringList{u"Service version: 2"_s, u"macOS: macOS 14.4"_s,
-                       u"Chip: {\"arch\":\"arm64\"}"_s,
-                       u"Readiness: "_s + statusVerdict, u"Reasons: "_s + statusReasons};
+                       u"Chip: {\"arch\":\"arm64\"}"_s, u"Readiness: "_s + statusVerdict,
+                       u"Reasons: "_s + statusReasons};
 }
 
 void TestDiagnostics::statusFillsInWhatTheDocumentLacks() {
@@ -286,9 +286,10 @@ void TestDiagnostics::wrongKindOfMemberIsNamedAndLeftOut_data() {
     QTest::newRow("readiness") << json(R"({"readiness": ["armed"]})")
                                << u"\"readiness\" is not an object"_s
                                << QStringList{u"Readiness: unknown"_s, u"Reasons: none"_s};
-    QTest::newRow("permissions")
-        << json(R"({"permissions": "granted"})") << u"\"permissions\" is not an object"_s
-        << QStringList{u"Microphone: not_determined"_s, u"Local Network: unknown"_s};
+    QTest::newRow("permissions") << json(R"({"permissions": "granted"})")
+                                 << u"\"permissions\" is not an object"_s
+                                 << QStringList{u"Microphone: not_determined"_s,
+                                                u"Local Network: unknown"_s};
     QTest::newRow("audio_devices")
         << json(R"({"audio_devices": {"name": "Mic"}})") << u"\"audio_devices\" is not a list"_s
         << QStringList{u"Audio inputs seen: none"_s};

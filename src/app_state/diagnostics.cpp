@@ -1,8 +1,8 @@
 #include "app_state/diagnostics.h"
 
 #include "app_state.h"
-#include "net/errors.h"
 #include "language.h"
+#include "net/errors.h"
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
 #include "platform/diagnostics.h"

@@ -130,8 +130,8 @@ QString buildDiagnostics(const DiagnosticsInputs& in) {
                  "out."_s.arg(unread.join(u"; "_s));
     lines << u"App version: "_s + orUnknown(in.appVersion);
     lines << u"Service version: "_s +
-                 orUnknown(firstGiven(member("version"_L1),
-                                      in.status ? in.status->version : QString()));
+                 orUnknown(
+                     firstGiven(member("version"_L1), in.status ? in.status->version : QString()));
     const QString serviceOs = member("macos"_L1);
     lines << in.labels.system + u": "_s + orUnknown(in.osVersion) +
                  (serviceOs.isEmpty() ? QString() : u" (service reports %1)"_s.arg(serviceOs));
