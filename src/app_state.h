@@ -112,7 +112,8 @@ public:
     bool _openSettings(const ReadinessReason& reason);
     // Whether this computer opens the link: web pages everywhere, System Settings panes on a Mac.
     bool opensHere(const QString& link) const;
-    // Opens a System Settings or web link; a failure only goes to the log.
+    // Opens a System Settings or web link: every link the app opens comes here. One that does
+    // not open is logged and said on the message line with the link in its details, to copy.
     bool _openLink(const QString& link);
     // POST /readiness, its failure ignored, then a fresh status.
     QCoro::Task<> recheckReadiness();

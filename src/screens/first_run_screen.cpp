@@ -199,7 +199,7 @@ QWidget* FirstRunScreen::_termsPage() {
     page->setObjectName("terms-page");
     QVBoxLayout* column = pageColumn(page);
     terms_ = new TermsBox(
-        240, [this](const QUrl& url) { return state_.urlOpener && state_.urlOpener(url); }, page);
+        240, [this](const QUrl& url) { return state_._openLink(url.toString()); }, page);
     connect(terms_, &TermsBox::acceptedChanged, this, [this](bool on) {
         m_.termsAccepted = on;
         _present();
@@ -581,7 +581,8 @@ void FirstRunScreen::_presentDone() {
     const QString link = m_.link();
     if (!link.isEmpty() && !handoff_) {
         handoff_ = new ConnectorHandoff(
-            link, false, state_.urlOpener, [this] { m_.linkCopied = true; }, pages_[lastPage]);
+            link, false, [this](const QUrl& url) { return state_._openLink(url.toString()); },
+            [this] { m_.linkCopied = true; }, pages_[lastPage]);
         handoff_->setObjectName("connector-handoff");
         doneColumn_->insertWidget(doneColumn_->indexOf(noLink_), handoff_);
     } else if (handoff_) {

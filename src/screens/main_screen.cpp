@@ -216,8 +216,8 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     add(connectionsCard_);
     scheduleCard_ = new ScheduleCard(state_, page);
     add(scheduleCard_);
-    howToCard_ = new HowToCard(
-        [this](const QUrl& url) { return state_.urlOpener && state_.urlOpener(url); }, page);
+    howToCard_ =
+        new HowToCard([this](const QUrl& url) { return state_._openLink(url.toString()); }, page);
     add(howToCard_);
     QWidget* settingsPlace = _place("settings-place");
     settings_ = new SettingsSection(state_, [this] { _addYourAi(); });
