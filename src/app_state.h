@@ -112,7 +112,8 @@ public:
     bool _openSettings(const ReadinessReason& reason);
     // Whether this computer opens the link: web pages everywhere, System Settings panes on a Mac.
     bool opensHere(const QString& link) const;
-    // Opens a System Settings or web link; a failure only goes to the log.
+    // Opens a System Settings or web link: every link the app opens comes here. One that does
+    // not open is logged and said on the message line with the link in its details, to copy.
     bool _openLink(const QString& link);
     // POST /readiness, its failure ignored, then a fresh status.
     QCoro::Task<> recheckReadiness();
@@ -126,7 +127,7 @@ public:
     // -- keep-ready operations --
     // Tells the service the operator's choice, then installs or removes the login item and the
     // wake agent for `schedule` (fetched when none); `wake` also asks for hardware wake times.
-    // Failures only go to the log.
+    // Failures go to the log; one that leaves open by itself not in place is kept to be shown.
     QCoro::Task<> keepReady(std::optional<QJsonObject> schedule = std::nullopt, bool wake = false);
     QCoro::Task<> setOpenByItself(bool value);
     // -- terms --
@@ -228,6 +229,9 @@ public:
     ThemeMode themeMode() const { return themeMode_; }
     bool devMode() const { return devMode_; }
     bool openByItself() const { return openByItself_; }
+    // Why open by itself is not in place on this computer, from the last keepReady; none while
+    // it is, or while it is off.
+    std::optional<QString> openByItselfProblem() const { return openByItselfProblem_; }
     bool firstRunPending() const { return firstRunPending_; }
     bool termsDeferred() const { return termsDeferred_; }
     int failedPolls() const { return failedPolls_; }
@@ -358,6 +362,7 @@ private:
     ThemeMode themeMode_ = ThemeMode::system;
     bool devMode_ = false;
     bool openByItself_ = true;
+    std::optional<QString> openByItselfProblem_;
     std::optional<QDateTime> justUpdatedAt_;
     Timer justUpdatedTimer_;
     bool firstRunPending_ = false;

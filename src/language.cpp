@@ -85,6 +85,66 @@ QString systemWord() {
 #endif
 }
 
+QString trayWord() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("menu bar");
+#else
+    return QStringLiteral("system tray");
+#endif
+}
+
+QString trayPlaceWords() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("at the top of the screen");
+#else
+    return QStringLiteral("in your desktop's panel");
+#endif
+}
+
+QString systemName() {
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("macOS");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QStringLiteral("OS");
+#endif
+}
+
+QString processorWord() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("Chip");
+#else
+    return QStringLiteral("Processor");
+#endif
+}
+
+bool hasLocalNetworkPermission() {
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return false;
+#endif
+}
+
+QString micAccessAdvice() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("In System Settings → Privacy & Security → Microphone, turn on Tessil.");
+#else
+    return QStringLiteral("Tessil may use any audio input on this computer. Check that the "
+                          "board's USB cable is connected; Tessil notices it within half a "
+                          "minute.");
+#endif
+}
+
+QString updateAdvice() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("Update Tessil (menu → Check for Updates).");
+#else
+    return QStringLiteral("Update the Tessil package with your system's software updates.");
+#endif
+}
+
 QString capitalized(const QString& text) {
     return text.isEmpty() ? text : text.front().toUpper() + text.mid(1);
 }

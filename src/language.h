@@ -29,6 +29,22 @@ QString computerWord();
 QString tapWord();
 // Where the system-wide look is set: "macOS" there, "your desktop" elsewhere.
 QString systemWord();
+// Where the icon of an app that keeps running lives: "menu bar" and "at the top of the screen"
+// on macOS, "system tray" and "in your desktop's panel" elsewhere.
+QString trayWord();
+QString trayPlaceWords();
+// The system's name as a report gives it: "macOS", "Linux", otherwise "OS"; and what it calls
+// the processor: "Chip" on macOS, "Processor" elsewhere.
+QString systemName();
+QString processorWord();
+// Only macOS asks people to allow Local Network access; elsewhere there is nothing to advise.
+bool hasLocalNetworkPermission();
+// What to do when Tessil may not listen: the microphone switch in macOS's settings; elsewhere
+// every program may listen, so the board's cable is what to check.
+QString micAccessAdvice();
+// How a copy of Tessil is updated: through its menu on macOS, through the system's package
+// updates elsewhere, where there is no such menu item.
+QString updateAdvice();
 // The text with its first letter in upper case ("Tap", "This Mac").
 QString capitalized(const QString& text);
 

@@ -27,8 +27,20 @@
 #include <QTextStream>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <variant>
 
 namespace {
+// The report, or why there is none: QCoro's waitFor never returns from a task that throws.
+QCoro::Task<std::variant<DiagnosticsReport, QString>>
+diagnosticsOrError(QProcessEnvironment environment, AppLog& log) {
+    try {
+        auto gathered = runningServiceDiagnostics(std::move(environment), log);
+        co_return co_await std::move(gathered);
+    } catch (...) {
+        co_return errorText(std::current_exception());
+    }
+}
+
 // The command line's own requests, answered before the single-instance guard and without a
 // window: a copy asked for diagnostics leaves a running one alone and hands it nothing.
 int answerCommandLine(const LaunchRequest& request, int& argc, char** argv) {
@@ -50,13 +62,19 @@ int answerCommandLine(const LaunchRequest& request, int& argc, char** argv) {
         // A log of its own: the running copy's file is not this copy's to write.
         AppLog log(std::nullopt, SystemClock::instance(), AppLog::defaultSizeLimit,
                    environment.value(QStringLiteral("HOME")));
-        try {
-            out << QCoro::waitFor(runningServiceDiagnostics(environment, log)) << '\n';
-            return 0;
-        } catch (...) {
-            err << "tessil: " << errorText(std::current_exception()) << '\n';
+        const auto outcome = QCoro::waitFor(diagnosticsOrError(environment, log));
+        if (const auto* failure = std::get_if<QString>(&outcome)) {
+            err << "tessil: " << *failure << '\n';
             return 1;
         }
+        const auto& report = std::get<DiagnosticsReport>(outcome);
+        out << report.text << '\n';
+        if (report.unread.isEmpty())
+            return 0;
+        // What could be read is out; a script still learns that the report is not whole.
+        err << "tessil: could not read all of the service's diagnostics: "
+            << report.unread.join(QStringLiteral("; ")) << '\n';
+        return 1;
     }
     case LaunchRequest::Action::open:
         break;

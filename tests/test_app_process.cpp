@@ -201,7 +201,9 @@ private slots:
 
         const Home::Outcome outcome = home.run({"--diagnostics"});
         QCOMPARE(outcome.code, 0);
-        QVERIFY2(outcome.out.contains("\nApp version: 0.9.0-demo\n"), qPrintable(outcome.out));
+        QVERIFY2(outcome.out.contains("\nApp version: " + bundleVersion().value_or("?") +
+                                      "\nService version: 0.9.0-demo\n"),
+                 qPrintable(outcome.out));
         QVERIFY(outcome.out.contains("\nattached to running worker at http://127.0.0.1:"));
         QVERIFY(QRegularExpression("\n--- Tessil service log \\(last [1-9]\\d* lines\\) ---\n")
                     .match(outcome.out)
@@ -219,6 +221,31 @@ private slots:
         const QString since = home.logText().mid(logged);
         QVERIFY(since.contains("worker exited"));
         QVERIFY(!since.contains("a later launch"));
+    }
+
+    // A service whose diagnostics have members of the wrong kind: the report shows the rest and
+    // names them, the error says so, and the program ends instead of waiting for ever.
+    void diagnosticsWithMembersOfTheWrongKind() {
+        Home home;
+        home.environment.insert("TESSIL_DEMO_DIAGNOSTICS_WRONG_KIND", "log_tail,readiness");
+        QProcess app;
+        QVERIFY(home.startApp(app));
+        const Home::Outcome outcome = home.run({"--diagnostics"});
+        app.terminate();
+        QVERIFY(app.waitForFinished(15000));
+        QCOMPARE(outcome.code, 1);
+        const QString unread = "\"readiness\" is not an object; \"log_tail\" is not a list";
+        QVERIFY2(outcome.err.endsWith("\ntessil: could not read all of the service's "
+                                      "diagnostics: " +
+                                      unread + "\n"),
+                 qPrintable(outcome.err));
+        const QStringList lines = outcome.out.split('\n');
+        QCOMPARE(lines.at(2), "Could not read all of the service's diagnostics: " + unread +
+                                  ". Their lines are left out.");
+        QVERIFY(lines.contains("Service version: 0.9.0-demo"));
+        QVERIFY(!lines.contains("Audio inputs seen: unknown")); // the right kinds are read
+        QVERIFY(lines.contains("--- Tessil service log (last 0 lines) ---"));
+        QVERIFY(!outcome.out.contains("did not answer"));
     }
 };
 

@@ -160,8 +160,7 @@ private slots:
         QVERIFY(f.shown("audio-input-picker")); // still usable
         QVERIFY(f.shown("audio-off-note"));
         QCOMPARE(f.text("audio-input-error"),
-                 QString("This copy of Tessil can't use audio. Update Tessil (menu → Check for "
-                         "Updates)."));
+                 "This copy of Tessil can't use audio. " + updateAdvice());
     }
 
     // A reading repaints the same meters; a failed one keeps them; nothing is read unasked.

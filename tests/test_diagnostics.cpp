@@ -1,5 +1,7 @@
 #include "app_state/diagnostics.h"
+#include "language.h"
 #include "platform/app_log.h"
+#include "platform/bundle_version.h"
 #include "platform/diagnostics.h"
 #include "support/app_rig.h"
 #include "support/http_stub.h"
@@ -14,12 +16,18 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(DiagnosticsLabels)
+
 namespace {
 const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0), QTimeZone::utc());
+
+const DiagnosticsLabels macLabels{u"macOS"_s, u"Chip"_s, true};
 
 DiagnosticsInputs inputs(std::optional<QJsonObject> document = std::nullopt) {
     DiagnosticsInputs in;
     in.now = kNow;
+    in.labels = macLabels;
+    in.appVersion = u"0.1.0"_s;
     in.osVersion = u"macOS 14.4"_s;
     in.document = std::move(document);
     return in;
@@ -48,14 +56,6 @@ QStringList numbered(const QString& what, int count) {
     return lines;
 }
 
-QString raised(const DiagnosticsInputs& in) {
-    try {
-        buildDiagnostics(in);
-    } catch (const MalformedDiagnostics& e) {
-        return e.text();
-    }
-    return u"laid out"_s;
-}
 } // namespace
 
 class TestDiagnostics : public QObject {
@@ -67,14 +67,16 @@ private slots:
     void statusFillsInWhatTheDocumentLacks();
     void documentMemberLines_data();
     void documentMemberLines();
-    void wrongKindOfMemberFails_data();
-    void wrongKindOfMemberFails();
+    void wrongKindOfMemberIsNamedAndLeftOut_data();
+    void wrongKindOfMemberIsNamedAndLeftOut();
+    void platformLabels_data();
+    void platformLabels();
     void logSectionsKeepTheLast200Lines_data();
     void logSectionsKeepTheLast200Lines();
     void collectAsksTheConnectedService();
     void collectWhenTheServiceStopsAnswering();
     void collectWithoutAConnection();
-    void malformedDocumentReachesTheCaller();
+    void collectNamesWhatItCouldNotRead();
     void slowServiceIsGivenTenSeconds();
     void controlTokenNeverAppears();
 };
@@ -91,7 +93,8 @@ void TestDiagnostics::reportWithoutAConnection() {
              "Time: 2026-03-01T10:00:00.000Z\n"
              "The Tessil service did not answer for diagnostics (not connected). Below is what "
              "the app itself knows.\n"
-             "App version: unknown\n"
+             "App version: 0.1.0\n"
+             "Service version: unknown\n"
              "macOS: macOS 14.4\n"
              "Chip: unknown\n"
              "Readiness: unknown\n"
@@ -134,7 +137,8 @@ void TestDiagnostics::reportOfAFullDocument() {
     in.appLog = QStringList{u"first"_s, u"second"_s};
     QCOMPARE(buildDiagnostics(in), u"Tessil diagnostics\n"
                                    "Time: 2026-03-01T10:00:00.000Z\n"
-                                   "App version: 0.9.0\n"
+                                   "App version: 0.1.0\n"
+                                   "Service version: 0.9.0\n"
                                    "macOS: macOS 14.4 (service reports 14.4.1)\n"
                                    "Chip: Apple M2\n"
                                    "Readiness: not_armed \u2014 Not armed for Sunday 9:00\n"
@@ -159,11 +163,12 @@ void TestDiagnostics::statusFillsInWhatTheDocumentLacks_data() {
     QTest::addColumn<bool>("answered");
     QTest::addColumn<QJsonObject>("document");
     QTest::addColumn<bool>("verdict");         // the status carries a readiness verdict
-    QTest::addColumn<QStringList>("expected"); // the lines from "App version" to "Reasons"
+    QTest::addColumn<QStringList>("expected"); // the lines from "Service version" to "Reasons"
     const auto lines = [](const QString& version, const QString& readiness,
                           const QString& reasons) {
-        return QStringList{u"App version: "_s + version, u"macOS: macOS 14.4"_s, u"Chip: unknown"_s,
-                           u"Readiness: "_s + readiness, u"Reasons: "_s + reasons};
+        return QStringList{u"Service version: "_s + version, u"macOS: macOS 14.4"_s,
+                           u"Chip: unknown"_s, u"Readiness: "_s + readiness,
+                           u"Reasons: "_s + reasons};
     };
     const QString statusVerdict = u"not_armed \u2014 Not armed for Sunday"_s;
     const QString statusReasons = u"console_offline, unknown"_s;
@@ -189,8 +194,9 @@ void TestDiagnostics::statusFillsInWhatTheDocumentLacks_data() {
         << lines(u"1.4.0"_s, statusVerdict, u"a, unknown, unknown, plain, 3, unknown, [1]"_s);
     QTest::newRow("any value taken as text")
         << true << json(R"({"version": 2, "chip": {"arch": "arm64"}})") << true
-        << QStringList{u"App version: 2"_s, u"macOS: macOS 14.4"_s, u"Chip: {\"arch\":\"arm64\"}"_s,
-                       u"Readiness: "_s + statusVerdict, u"Reasons: "_s + statusReasons};
+        << QStringList{u"Service version: 2"_s, u"macOS: macOS 14.4"_s,
+                       u"Chip: {\"arch\":\"arm64\"}"_s, u"Readiness: "_s + statusVerdict,
+                       u"Reasons: "_s + statusReasons};
 }
 
 void TestDiagnostics::statusFillsInWhatTheDocumentLacks() {
@@ -203,7 +209,7 @@ void TestDiagnostics::statusFillsInWhatTheDocumentLacks() {
     if (verdict)
         in.status->readiness = DiagnosticsStatus::Verdict{
             u"not_armed"_s, u"Not armed for Sunday"_s, {u"console_offline"_s, QString()}};
-    QCOMPARE(block(buildDiagnostics(in), u"App version"_s).mid(0, 5), expected);
+    QCOMPARE(block(buildDiagnostics(in), u"Service version"_s).mid(0, 5), expected);
 }
 
 void TestDiagnostics::documentMemberLines_data() {
@@ -271,28 +277,75 @@ void TestDiagnostics::documentMemberLines() {
     QCOMPARE(block(buildDiagnostics(in), u"Microphone"_s), expected);
 }
 
-void TestDiagnostics::wrongKindOfMemberFails_data() {
+// A member of the wrong kind costs only its own lines: the rest of the document is read, the
+// member's lines fall back as if it were missing, and the report names it near its top.
+void TestDiagnostics::wrongKindOfMemberIsNamedAndLeftOut_data() {
     QTest::addColumn<QJsonObject>("document");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("unread");
+    QTest::addColumn<QStringList>("lines"); // lines the wrong member leaves as if it were missing
     QTest::newRow("readiness") << json(R"({"readiness": ["armed"]})")
-                               << u"\"readiness\" in the service's diagnostics is not an object"_s;
-    QTest::newRow("permissions")
-        << json(R"({"permissions": "granted"})")
-        << u"\"permissions\" in the service's diagnostics is not an object"_s;
+                               << u"\"readiness\" is not an object"_s
+                               << QStringList{u"Readiness: unknown"_s, u"Reasons: none"_s};
+    QTest::newRow("permissions") << json(R"({"permissions": "granted"})")
+                                 << u"\"permissions\" is not an object"_s
+                                 << QStringList{u"Microphone: not_determined"_s,
+                                                u"Local Network: unknown"_s};
     QTest::newRow("audio_devices")
-        << json(R"({"audio_devices": {"name": "Mic"}})")
-        << u"\"audio_devices\" in the service's diagnostics is not a list"_s;
+        << json(R"({"audio_devices": {"name": "Mic"}})") << u"\"audio_devices\" is not a list"_s
+        << QStringList{u"Audio inputs seen: none"_s};
     QTest::newRow("worker_restarts")
-        << json(R"({"worker_restarts": "3"})")
-        << u"\"worker_restarts\" in the service's diagnostics is not a number"_s;
+        << json(R"({"worker_restarts": "3"})") << u"\"worker_restarts\" is not a number"_s
+        << QStringList{u"Tessil service restarts: 1"_s};
     QTest::newRow("log_tail") << json(R"({"log_tail": "one line"})")
-                              << u"\"log_tail\" in the service's diagnostics is not a list"_s;
+                              << u"\"log_tail\" is not a list"_s
+                              << QStringList{u"--- Tessil service log (last 0 lines) ---"_s};
+    QTest::newRow("two of them, in the report's order")
+        << json(R"({"log_tail": 7, "readiness": "armed"})")
+        << u"\"readiness\" is not an object; \"log_tail\" is not a list"_s
+        << QStringList{u"Readiness: unknown"_s, u"--- Tessil service log (last 0 lines) ---"_s};
 }
 
-void TestDiagnostics::wrongKindOfMemberFails() {
+void TestDiagnostics::wrongKindOfMemberIsNamedAndLeftOut() {
     QFETCH(QJsonObject, document);
-    QFETCH(QString, error);
-    QCOMPARE(raised(inputs(document)), error);
+    QFETCH(QString, unread);
+    QFETCH(QStringList, lines);
+    document.insert(u"version"_s, u"2.0.0"_s); // what the report can still read
+    DiagnosticsInputs in = inputs(document);
+    in.micStatus = u"not_determined"_s;
+    in.workerRestarts = 1;
+    const QString report = buildDiagnostics(in);
+    const QStringList all = report.split(u'\n');
+    QCOMPARE(all.at(2), u"Could not read all of the service's diagnostics: %1. Their lines are "
+                        "left out."_s.arg(unread));
+    QCOMPARE(unreadableMembers(document).join(u"; "_s), unread);
+    QVERIFY(all.contains(u"Service version: 2.0.0"_s));
+    for (const QString& line : lines)
+        QVERIFY2(all.contains(line), qPrintable(line + u"\nnot in\n"_s + report));
+}
+
+// The system's lines are worded for the computer the app runs on.
+void TestDiagnostics::platformLabels_data() {
+    QTest::addColumn<DiagnosticsLabels>("labels");
+    QTest::addColumn<QStringList>("expected"); // the system, processor and Local Network lines
+    QTest::newRow("macOS") << macLabels
+                           << QStringList{u"macOS: macOS 14.4 (service reports 14.4.1)"_s,
+                                          u"Chip: Apple M2"_s, u"Local Network: granted"_s};
+    QTest::newRow("Linux") << DiagnosticsLabels{u"Linux"_s, u"Processor"_s, false}
+                           << QStringList{u"Linux: macOS 14.4 (service reports 14.4.1)"_s,
+                                          u"Processor: Apple M2"_s};
+}
+
+void TestDiagnostics::platformLabels() {
+    QFETCH(DiagnosticsLabels, labels);
+    QFETCH(QStringList, expected);
+    DiagnosticsInputs in = inputs(json(R"({"macos": "14.4.1", "chip": "Apple M2",
+        "permissions": {"local_network": "granted"}})"));
+    in.labels = labels;
+    QStringList lines;
+    for (const QString& line : buildDiagnostics(in).split(u'\n'))
+        if (line.contains(u"14.4"_s) || line.contains(u"M2"_s) || line.contains(u"Local"_s))
+            lines << line;
+    QCOMPARE(lines, expected);
 }
 
 void TestDiagnostics::logSectionsKeepTheLast200Lines_data() {
@@ -327,7 +380,7 @@ void TestDiagnostics::collectAsksTheConnectedService() {
         json(R"({"version": "2.0.0", "log_tail": ["the service's own line"]})");
     const QString report = settled(rig.clock, collectDiagnostics(state));
     QCOMPARE(rig.service().count(u"GET /diagnostics"_s), 1);
-    QVERIFY(report.contains(u"\nApp version: 2.0.0\n"_s));
+    QVERIFY(report.contains(u"\nService version: 2.0.0\n"_s));
     QVERIFY(!report.contains(u"did not answer"_s));
     QVERIFY(report.endsWith(u"(last 1 lines) ---\nthe service's own line"_s));
 }
@@ -341,13 +394,17 @@ void TestDiagnostics::collectWhenTheServiceStopsAnswering() {
     rig.service().alive = false;
     const QString report = settled(rig.clock, collectDiagnostics(state));
     QVERIFY(report.contains(u"did not answer for diagnostics (Connection refused)."_s));
+    const QString appVersion = bundleVersion().value_or(u"unknown"_s);
+    const QStringList platformLines =
+        hasLocalNetworkPermission() ? QStringList{u"Local Network: unknown"_s} : QStringList();
     QCOMPARE(block(report, u"App version"_s),
-             (QStringList{u"App version: 1.9.0"_s, u"macOS: "_s + QSysInfo::prettyProductName(),
-                          u"Chip: unknown"_s,
+             (QStringList{u"App version: "_s + appVersion, u"Service version: 1.9.0"_s,
+                          systemName() + u": "_s + QSysInfo::prettyProductName(),
+                          processorWord() + u": unknown"_s,
                           u"Readiness: not_armed \u2014 Not armed for the next service"_s,
-                          u"Reasons: mic_denied"_s, u"Microphone: unknown"_s,
-                          u"Local Network: unknown"_s, u"Audio inputs seen: unknown"_s,
-                          u"Tessil service restarts: 0"_s}));
+                          u"Reasons: mic_denied"_s, u"Microphone: unknown"_s} +
+              platformLines +
+              QStringList{u"Audio inputs seen: unknown"_s, u"Tessil service restarts: 0"_s}));
     QVERIFY(report.endsWith(u"--- Tessil service error output (last 2 lines) ---\n"
                             "Traceback (most recent call last):\nOSError"_s));
 }
@@ -363,13 +420,18 @@ void TestDiagnostics::collectWithoutAConnection() {
     QVERIFY(report.endsWith(u"--- Tessil service log (last 0 lines) ---"_s));
 }
 
-void TestDiagnostics::malformedDocumentReachesTheCaller() {
+void TestDiagnostics::collectNamesWhatItCouldNotRead() {
     Rig rig;
     AppState& state = rig.started();
-    rig.service().replies[u"GET /diagnostics"_s] = json(R"({"audio_devices": "Mic"})");
-    QCOMPARE(raisedBy<MalformedDiagnostics>(
-                 collectDiagnostics(state), [](const TextError& e) { return e.text(); }, u"none"_s),
-             u"\"audio_devices\" in the service's diagnostics is not a list"_s);
+    rig.service().replies[u"GET /diagnostics"_s] =
+        json(R"({"version": "2.0.0", "audio_devices": "Mic"})");
+    const QString report = settled(rig.clock, collectDiagnostics(state));
+    QCOMPARE(report.split(u'\n').at(2),
+             u"Could not read all of the service's diagnostics: \"audio_devices\" is not a list. "
+             "Their lines are left out."_s);
+    QVERIFY(report.contains(u"\nApp version: %1\nService version: 2.0.0\n"_s.arg(
+        bundleVersion().value_or(u"unknown"_s))));
+    QVERIFY(report.contains(u"\nAudio inputs seen: none\n"_s));
 }
 
 void TestDiagnostics::slowServiceIsGivenTenSeconds() {
@@ -384,9 +446,9 @@ void TestDiagnostics::slowServiceIsGivenTenSeconds() {
     sources.clock = &clock;
     AppLog log(std::nullopt, clock);
     auto report = std::make_shared<std::optional<QString>>();
-    auto keep = [](QCoro::Task<QString> task,
+    auto keep = [](QCoro::Task<DiagnosticsReport> task,
                    std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<> {
-        *into = co_await std::move(task);
+        *into = (co_await std::move(task)).text;
     };
     auto running = keep(gatherDiagnostics(sources, log), report);
     QTRY_COMPARE(stub.requestsTo("/diagnostics").size(), 1);
@@ -410,11 +472,13 @@ void TestDiagnostics::controlTokenNeverAppears() {
     environment.insert(u"VQTESSIL_CONTROL_URL"_s, stub.url().toString());
     environment.insert(u"VQTESSIL_CONTROL_TOKEN"_s, token);
     AppLog log(std::nullopt);
-    const QString report = awaitTask(runningServiceDiagnostics(environment, log));
+    const DiagnosticsReport whole = awaitTask(runningServiceDiagnostics(environment, log));
+    QVERIFY(whole.unread.isEmpty());
+    const QString report = whole.text;
     QCOMPARE(stub.requestsTo("/diagnostics").size(), 1);
     QCOMPARE(stub.requestsTo("/diagnostics").first().headers.value("x-tessil-token"),
              token.toUtf8());
-    QVERIFY(report.contains(u"\nApp version: 0.9.0\n"_s));
+    QVERIFY(report.contains(u"\nService version: 0.9.0\n"_s));
     QVERIFY(report.contains(u"\nLast service error: bad [redacted]\n"_s));
     QVERIFY(report.endsWith(u"\nstarted with [redacted]"_s));
     QVERIFY(!report.contains(token));

@@ -4,6 +4,7 @@
 #include "platform/login_item.h"
 #include "platform/wake_agent.h"
 #include "support/app_rig.h"
+#include "support/fake_policy.h"
 #include "support/wait.h"
 
 #include <QFile>
@@ -51,6 +52,7 @@ public:
     QStringList calls; // "program argument argument"
     QHash<QString, int> exitCodes;
     QHash<QString, QString> outputs;
+    QHash<QString, QString> errorOutputs;
     QStringList missing; // programs that cannot be started
 
     QCoro::Task<ProcessResult> run(QString program, QStringList arguments) override {
@@ -58,7 +60,8 @@ public:
         calls << call;
         if (missing.contains(program))
             throw TextError(program + QStringLiteral(": No such file or directory"));
-        co_return ProcessResult{exitCodes.value(call, 0), outputs.value(call)};
+        co_return ProcessResult{exitCodes.value(call, 0), outputs.value(call),
+                                errorOutputs.value(call)};
     }
 };
 
@@ -74,20 +77,6 @@ private:
         calls << call;
         if (failure)
             throw *failure;
-    }
-};
-
-class FakePolicy : public KeepReadyPolicy {
-public:
-    QList<ServiceSchedule> kept;
-    int stops = 0;
-    QCoro::Task<> keepReady(ServiceSchedule schedule) override {
-        kept << schedule;
-        co_return;
-    }
-    QCoro::Task<> stop() override {
-        ++stops;
-        co_return;
     }
 };
 
@@ -207,9 +196,12 @@ private slots:
         home.env.insert(QStringLiteral("APP_SANDBOX_CONTAINER_ID"), QStringLiteral("x"));
         const std::shared_ptr<WakeAgent> agent =
             launchd ? std::shared_ptr<WakeAgent>(home.launchd()) : home.systemd();
-        QCOMPARE(awaitTask(agent->sync(twoTimes)), false);
-        QCOMPARE(awaitTask(agent->removeAll()), false);
-        QCOMPARE(awaitTask(agent->installLoginAgent()), false);
+        for (const AgentOutcome& outcome :
+             {awaitTask(agent->sync(twoTimes)), awaitTask(agent->removeAll()),
+              awaitTask(agent->installLoginAgent())}) {
+            QVERIFY(!outcome.done);
+            QVERIFY(!outcome.failure); // skipped on purpose: nothing to show
+        }
         QCOMPARE(home.log, QStringList({"wake agent: skipped (sandboxed build)",
                                         "wake agent: skipped (sandboxed build)",
                                         "login agent: skipped (sandboxed build)"}));
@@ -219,50 +211,65 @@ private slots:
 
     void systemdSync_data() {
         QTest::addColumn<QString>("failing"); // the call that exits 1
+        QTest::addColumn<QString>("said");    // its error output
         QTest::addColumn<QStringList>("calls");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("failure"); // empty: loaded
         const QStringList all = {systemctl + "disable --now " + wakeTimer,
                                  systemctl + "daemon-reload",
                                  systemctl + "enable --now " + wakeTimer};
-        QTest::newRow("loaded") << QString() << all << 0;
-        QTest::newRow("no user manager") << all.at(1) << all.mid(0, 2) << 1;
-        QTest::newRow("enable fails") << all.at(2) << all << 1;
+        QTest::newRow("loaded") << QString() << QString() << all << QString();
+        QTest::newRow("no user manager")
+            << all.at(1) << "Failed to connect to bus: No medium found\n"
+            << all.mid(0, 2) << "systemctl: Failed to connect to bus: No medium found";
+        QTest::newRow("enable fails without a word")
+            << all.at(2) << QString() << all
+            << "systemctl --user enable --now " + wakeTimer + " exit 1";
     }
     void systemdSync() {
         QFETCH(QString, failing);
+        QFETCH(QString, said);
         QFETCH(QStringList, calls);
-        QFETCH(int, code);
+        QFETCH(QString, failure);
         Home home;
         home.runner->exitCodes[systemctl + "disable --now " + wakeTimer] = 5; // nothing loaded
         home.runner->exitCodes[failing] = 1;
-        QCOMPARE(awaitTask(home.systemd()->sync(twoTimes)), code == 0);
+        home.runner->errorOutputs[failing] = "\n" + said;
+        const AgentOutcome outcome = awaitTask(home.systemd()->sync(twoTimes));
+        QCOMPARE(outcome.done, failure.isEmpty());
+        QCOMPARE(outcome.failure.value_or(QString()), failure);
         QCOMPARE(home.runner->calls, calls);
-        QCOMPARE(home.log,
-                 QStringList(
-                     QStringLiteral("wake agent: com.velquor.tessil.wake 2 wake time(s), bootstrap "
-                                    "exit %1")
-                         .arg(code)));
-        // A failed load leaves the files for the next try.
-        QCOMPARE(contentOf(home.unit("wake.service")), golden("wake.service"));
-        QCOMPARE(contentOf(home.unit("wake.timer")), golden("wake.timer"));
+        QCOMPARE(home.log.first(), QStringLiteral("wake agent: com.velquor.tessil.wake 2 wake "
+                                                  "time(s), bootstrap exit %1")
+                                       .arg(failure.isEmpty() ? 0 : 1));
+        if (failure.isEmpty()) {
+            QCOMPARE(contentOf(home.unit("wake.service")), golden("wake.service"));
+            QCOMPARE(contentOf(home.unit("wake.timer")), golden("wake.timer"));
+            return;
+        }
+        // Units the user manager never took would only lie there: the next try writes them anew.
+        QCOMPARE(home.log.last(), "wake agent: removed com.velquor.tessil.wake again, as it could "
+                                  "not be loaded");
+        QVERIFY(QDir(home.dir.filePath("config/systemd/user")).isEmpty());
     }
 
     void systemdWithoutSystemctlFails() {
         Home home;
         home.runner->missing << QStringLiteral("/usr/bin/systemctl");
-        QCOMPARE(awaitTask(home.systemd()->sync(twoTimes)), false);
-        QCOMPARE(home.log, QStringList("wake agent: failed (/usr/bin/systemctl: No such file or "
-                                       "directory)"));
-        QCOMPARE(awaitTask(home.systemd()->installLoginAgent()), false);
-        QCOMPARE(home.log.last(), "login agent: failed (/usr/bin/systemctl: No such file or "
-                                  "directory)");
+        const QString missing = "/usr/bin/systemctl: No such file or directory";
+        QCOMPARE(awaitTask(home.systemd()->sync(twoTimes)).failure, missing);
+        QCOMPARE(home.log, QStringList({"wake agent: failed (" + missing + ")",
+                                        "wake agent: removed com.velquor.tessil.wake again, as "
+                                        "it could not be loaded"}));
+        QCOMPARE(awaitTask(home.systemd()->installLoginAgent()).failure, missing);
+        QVERIFY(home.log.contains("login agent: failed (" + missing + ")"));
+        QVERIFY(QDir(home.dir.filePath("config/systemd/user")).isEmpty());
     }
 
     void systemdSyncWithoutTimesRemovesTheUnits() {
         Home home;
-        QVERIFY(awaitTask(home.systemd()->sync(twoTimes)));
+        QVERIFY(awaitTask(home.systemd()->sync(twoTimes)).done);
         home.runner->calls.clear();
-        QVERIFY(awaitTask(home.systemd()->sync({})));
+        QVERIFY(awaitTask(home.systemd()->sync({})).done);
         QCOMPARE(home.runner->calls, QStringList(systemctl + "disable --now " + wakeTimer));
         QCOMPARE(home.log.last(), "wake agent: removed com.velquor.tessil.wake (no service times)");
         QVERIFY(!QFile::exists(home.unit("wake.service")));
@@ -271,7 +278,7 @@ private slots:
 
     void systemdLoginAgent() {
         Home home;
-        QVERIFY(awaitTask(home.systemd()->installLoginAgent()));
+        QVERIFY(awaitTask(home.systemd()->installLoginAgent()).done);
         QCOMPARE(contentOf(home.unit("login.service")), golden("login.service"));
         QCOMPARE(home.runner->calls,
                  QStringList({systemctl + "daemon-reload",
@@ -279,16 +286,22 @@ private slots:
         QCOMPARE(home.log, QStringList("login agent: wrote com.velquor.tessil.login"));
 
         home.runner->exitCodes[systemctl + "daemon-reload"] = 1;
-        QCOMPARE(awaitTask(home.systemd()->installLoginAgent()), false);
-        QCOMPARE(home.log.last(), "login agent: failed (systemctl exit 1)");
+        const AgentOutcome failed = awaitTask(home.systemd()->installLoginAgent());
+        QVERIFY(!failed.done);
+        QCOMPARE(failed.failure, "systemctl --user daemon-reload exit 1");
+        QCOMPARE(home.log.mid(2), QStringList({"login agent: failed (systemctl --user "
+                                               "daemon-reload exit 1)",
+                                               "login agent: removed com.velquor.tessil.login "
+                                               "again, as it could not be loaded"}));
+        QVERIFY(!QFile::exists(home.unit("login.service")));
     }
 
     void systemdRemoveAll() {
         Home home;
-        QVERIFY(awaitTask(home.systemd()->sync(twoTimes)));
-        QVERIFY(awaitTask(home.systemd()->installLoginAgent()));
+        QVERIFY(awaitTask(home.systemd()->sync(twoTimes)).done);
+        QVERIFY(awaitTask(home.systemd()->installLoginAgent()).done);
         home.runner->calls.clear();
-        QVERIFY(awaitTask(home.systemd()->removeAll()));
+        QVERIFY(awaitTask(home.systemd()->removeAll()).done);
         // The login service is only disabled: it may be the process that runs this.
         QCOMPARE(home.runner->calls,
                  QStringList({systemctl + "disable --now " + wakeTimer,
@@ -304,22 +317,24 @@ private slots:
         const QString bootstrap =
             "/bin/launchctl bootstrap gui/501 " + home.plist(QStringLiteral("wake"));
         home.runner->exitCodes[bootstrap] = 5;
-        QCOMPARE(awaitTask(agent->sync(twoTimes)), false);
+        QCOMPARE(awaitTask(agent->sync(twoTimes)).failure,
+                 "launchctl bootstrap gui/501 " + home.plist(QStringLiteral("wake")) + " exit 5");
         QCOMPARE(
             home.runner->calls,
             QStringList({"/usr/bin/id -u", "/bin/launchctl bootout gui/501/com.velquor.tessil.wake",
                          bootstrap}));
         QCOMPARE(home.log.last(), "wake agent: com.velquor.tessil.wake 2 wake time(s), bootstrap "
                                   "exit 5");
+        // launchd loads it at the next login all the same, so it stays.
         QCOMPARE(contentOf(home.plist("wake")), golden("wake_agent.plist"));
 
         home.runner->calls.clear();
-        QVERIFY(awaitTask(agent->installLoginAgent()));
+        QVERIFY(awaitTask(agent->installLoginAgent()).done);
         QVERIFY(home.runner->calls.isEmpty()); // launchd loads it at the next login
         QCOMPARE(contentOf(home.plist("login")), golden("login_agent.plist"));
         QCOMPARE(home.log.last(), "login agent: wrote com.velquor.tessil.login");
 
-        QVERIFY(awaitTask(agent->removeAll()));
+        QVERIFY(awaitTask(agent->removeAll()).done);
         QCOMPARE(
             home.runner->calls,
             QStringList({"/usr/bin/id -u", "/bin/launchctl bootout gui/501/com.velquor.tessil.wake",
@@ -330,7 +345,8 @@ private slots:
     void launchdWithoutHomeFails() {
         Home home;
         home.env.remove(QStringLiteral("HOME"));
-        QCOMPARE(awaitTask(home.launchd()->sync(twoTimes)), false);
+        QCOMPARE(awaitTask(home.launchd()->sync(twoTimes)).failure,
+                 "HOME is not set to an absolute folder");
         QCOMPARE(home.log, QStringList("wake agent: failed (HOME is not set to an absolute "
                                        "folder)"));
     }
@@ -375,12 +391,12 @@ private slots:
         DesktopAlwaysOn alwaysOn(home.systemd(), login, home.logger());
         const ServiceSchedule schedule = scheduleFrom(R"({"blocks": [{"day": "sun"}]})");
         login->failure = LoginItemError("denied", "not allowed");
-        awaitTask(alwaysOn.keepReady(schedule));
+        QCOMPARE(awaitTask(alwaysOn.keepReady(schedule)), "not allowed");
         QVERIFY(home.log.contains("open at login: failed (not allowed)"));
         QVERIFY(!alwaysOn.openedAtLogin());
         login->failure.reset();
-        awaitTask(alwaysOn.keepReady(schedule)); // tried again
-        awaitTask(alwaysOn.keepReady(schedule)); // not again
+        QCOMPARE(awaitTask(alwaysOn.keepReady(schedule)), std::nullopt); // tried again
+        awaitTask(alwaysOn.keepReady(schedule));                         // not again
         QCOMPARE(login->calls, QStringList({"enable", "enable"}));
         QVERIFY(home.log.contains("open at login: enabled"));
         QVERIFY(QFile::exists(home.unit("wake.timer")));
@@ -390,6 +406,25 @@ private slots:
         QVERIFY(home.log.contains("open at login: disable failed (gone)"));
         QVERIFY(!QFile::exists(home.unit("wake.timer"))); // removed all the same
         QVERIFY(!alwaysOn.openedAtLogin());
+    }
+
+    // Without a systemd user manager the autostart entry still opens Tessil at login, but the
+    // wake timer cannot be loaded: its units go again and the reason comes back.
+    void withoutAUserManagerOnlyTheAutostartEntryStays() {
+        Home home;
+        home.runner->exitCodes[systemctl + "daemon-reload"] = 1;
+        home.runner->errorOutputs[systemctl + "daemon-reload"] =
+            "Failed to connect to bus: No medium found\n";
+        DesktopAlwaysOn alwaysOn(home.systemd(),
+                                 std::make_shared<XdgAutostartItem>(home.env, oddExecutable),
+                                 home.logger());
+        const ServiceSchedule schedule =
+            scheduleFrom(R"({"blocks": [{"day": "sun", "start": "09:00"}]})");
+        QCOMPARE(awaitTask(alwaysOn.keepReady(schedule)),
+                 "systemctl: Failed to connect to bus: No medium found");
+        QVERIFY(alwaysOn.openedAtLogin());
+        QCOMPARE(contentOf(home.autostart()), golden("autostart.desktop"));
+        QVERIFY(QDir(home.dir.filePath("config/systemd/user")).isEmpty());
     }
 
     void unavailableLoginItemFallsBackToTheLoginAgent() {
@@ -451,6 +486,29 @@ private slots:
         QCOMPARE(service.calls, QStringList("POST /host {\"open_by_itself\":true}"));
         QCOMPARE(policy->kept.size(), 1);
         QCOMPARE(policy->kept.first().preRollMin, 5);
+    }
+
+    // What keeps open by itself from being in place reaches the app log and stays to be shown
+    // until a later try works or the operator turns it off.
+    void openByItselfProblemIsLoggedAndKept() {
+        Rig rig;
+        const auto policy = std::make_shared<FakePolicy>();
+        policy->problem = "systemctl: Failed to connect to bus: No medium found";
+        rig.alwaysOn = policy;
+        AppState& app = rig.started();
+        awaitTask(app.keepReady());
+        QCOMPARE(app.openByItselfProblem(), policy->problem);
+        QVERIFY(rig.log.contains("keep ready: systemctl: Failed to connect to bus: No medium "
+                                 "found"));
+        policy->problem.reset();
+        awaitTask(app.keepReady());
+        QCOMPARE(app.openByItselfProblem(), std::nullopt);
+
+        policy->problem = "no way";
+        awaitTask(app.keepReady());
+        QCOMPARE(app.openByItselfProblem(), "no way");
+        awaitTask(app.setOpenByItself(false));
+        QCOMPARE(app.openByItselfProblem(), std::nullopt);
     }
 
     void readinessFixKeepsReadyThenRechecks() {

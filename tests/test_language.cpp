@@ -95,11 +95,48 @@ private slots:
         QCOMPARE(::controlModeSpan(status.applyTtlMinutes()), expected);
     }
 
+    void platformWords_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("computer") << computerWord() << "Mac"
+                                  << "computer";
+        QTest::newRow("press") << tapWord() << "tap"
+                               << "click";
+        QTest::newRow("tray") << trayWord() << "menu bar"
+                              << "system tray";
+        QTest::newRow("tray's place") << trayPlaceWords() << "at the top of the screen"
+                                      << "in your desktop's panel";
+        QTest::newRow("processor") << processorWord() << "Chip"
+                                   << "Processor";
+        QTest::newRow("Local Network permission")
+            << QString(hasLocalNetworkPermission() ? "yes" : "no") << "yes"
+            << "no";
+        QTest::newRow("microphone")
+            << micAccessAdvice()
+            << "In System Settings → Privacy & Security → Microphone, turn on Tessil."
+            << "Tessil may use any audio input on this computer. Check that the board's USB "
+               "cable is connected; Tessil notices it within half a minute.";
+        QTest::newRow("update") << updateAdvice() << "Update Tessil (menu → Check for Updates)."
+                                << "Update the Tessil package with your system's software updates.";
+    }
     void platformWords() {
+        QFETCH(QString, word);
+        QFETCH(QString, mac);
+        QFETCH(QString, elsewhere);
 #ifdef Q_OS_MACOS
-        QCOMPARE(computerWord() + ' ' + tapWord(), QString("Mac tap"));
+        QCOMPARE(word, mac);
 #else
-        QCOMPARE(computerWord() + ' ' + tapWord(), QString("computer click"));
+        QCOMPARE(word, elsewhere);
+#endif
+    }
+    void systemNameAndCapitals() {
+#if defined(Q_OS_MACOS)
+        QCOMPARE(systemName(), "macOS");
+#elif defined(Q_OS_LINUX)
+        QCOMPARE(systemName(), "Linux");
+#else
+        QCOMPARE(systemName(), "OS");
 #endif
         QCOMPARE(capitalized(tapWord()).front(), tapWord().front().toUpper());
     }

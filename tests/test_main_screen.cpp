@@ -4,6 +4,7 @@
 #include "support/find.h"
 #include "views/common.h"
 #include "views/connect_ai_card.h"
+#include "views/connector_handoff.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -553,6 +554,23 @@ private slots:
         control<QPushButton>(dialog, "audio-input-close")->click();
         s.settle();
         QVERIFY(!openDialog("audio-input-dialog"));
+    }
+
+    // With no browser to open it, a link says so in the window and gives itself to copy.
+    void linkThatDoesNotOpenIsOfferedToCopy() {
+        Screen s;
+        s.rig.app->urlOpener = [&s](const QUrl& url) {
+            s.opened << url;
+            return false;
+        };
+        s.find<QPushButton>("open-connectors")->click();
+        QCOMPARE(s.opened, QList<QUrl>{claudeConnectorsPage()});
+        QCOMPARE(s.text("banner"),
+                 QString("Couldn't open the link. It's in the details, to copy."));
+        s.find<QPushButton>("banner-more")->click();
+        QCOMPARE(s.text("banner-details"), claudeConnectorsPage().toString());
+        QVERIFY(s.rig.log.contains("open settings: nothing opened " +
+                                   claudeConnectorsPage().toString()));
     }
 
     void bannerDetailsOpenForOneMessage() {

@@ -253,8 +253,7 @@ private slots:
         QTest::addColumn<bool>("linkOpened");
 
         const QString allowed = QStringLiteral("Tessil can listen to the board now.");
-        const QString instruction =
-            QStringLiteral("In System Settings → Privacy & Security → Microphone, turn on Tessil.");
+        const QString instruction = micAccessAdvice();
         QTest::newRow("prompt granted") << "not_determined"
                                         << "granted" << QStringList{"status", "request"}
                                         << QStringList{told("granted")} << allowed << false;

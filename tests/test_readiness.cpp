@@ -344,10 +344,10 @@ private slots:
             << none << none;
         QTest::newRow("no url: nothing at all")
             << R"({"action": "open_settings", "steps": ["Step"]})" << true << none << none << none;
-        QTest::newRow("opener fails: logged, step still shown")
+        QTest::newRow("opener fails: logged, and said with the link to copy")
             << R"({"action": "open_settings", "url": "https:\/\/example.org/a", "steps": ["S"]})"
             << false << "https://example.org/a"
-            << "S"
+            << "Couldn't open the link. It's in the details, to copy."
             << "open settings: nothing opened https://example.org/a";
         QTest::newRow("local file is not opened")
             << R"({"action": "open_settings", "url": "file:\/\/\/Applications/Run.app",
@@ -365,6 +365,8 @@ private slots:
         QTEST(service.app.message().value_or(none), "message");
         QTEST(service.rig.log.isEmpty() ? none : service.rig.log.last(), "logged");
         QCOMPARE(service.service().count("POST /readiness"), 1);
+        if (!opens) // the link the operator can copy from the message's details
+            QCOMPARE(service.app.messageDetails(), service.opened.value(0).toString());
     }
 
     void withoutAConnectionNothingIsSentOrShown() {

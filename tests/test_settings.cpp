@@ -3,6 +3,7 @@
 #include "screens/settings_section.h"
 #include "support/app_rig.h"
 #include "support/fake_cloud.h"
+#include "support/fake_policy.h"
 #include "support/find.h"
 
 #include <QApplication>
@@ -364,6 +365,24 @@ private slots:
         QCOMPARE(s.find<QLineEdit>("alert-email")->text(), QString("av@grace.example"));
     }
 
+    // The switch says when open by itself could not be set up on this computer, and why.
+    void switchSaysWhyItIsNotInPlace() {
+        const auto policy = std::make_shared<FakePolicy>();
+        policy->problem = "systemctl: Failed to connect to bus: No medium found";
+        Settings s(board(), [policy](Rig& rig) { rig.alwaysOn = policy; });
+        s.open();
+        QVERIFY(s.shows("open-by-itself-problem"));
+        QCOMPARE(s.text("open-by-itself-problem"),
+                 "Couldn't set this up on this " + computerWord() +
+                     ": systemctl: Failed to connect to bus: No medium found");
+        s.click("open-by-itself"); // off: nothing is kept ready, nothing fails
+        QVERIFY(!s.shows("open-by-itself-problem"));
+        policy->problem.reset();
+        s.click("open-by-itself");
+        QVERIFY(s.find<QCheckBox>("open-by-itself")->isChecked());
+        QVERIFY(!s.shows("open-by-itself-problem"));
+    }
+
     void switchAndLookFollowTheState() {
         Settings s;
         s.open();
@@ -568,8 +587,8 @@ private slots:
         QTest::addColumn<QJsonObject>("diagnostics");
         QTest::addColumn<bool>("copied");
         QTest::newRow("report") << QJsonObject{{"version", "2.1.0"}} << true;
-        QTest::newRow("a document that cannot be laid out")
-            << QJsonObject{{"readiness", "ready"}} << false;
+        QTest::newRow("a member of the wrong kind, named in the report")
+            << QJsonObject{{"version", "2.1.0"}, {"readiness", "ready"}} << true;
     }
     void copyDiagnostics() {
         QFETCH(QJsonObject, diagnostics);
@@ -583,6 +602,8 @@ private slots:
         QCOMPARE(clipboard != "before", copied);
         if (copied)
             QVERIFY(clipboard.contains("2.1.0"));
+        QCOMPARE(clipboard.contains("\"readiness\" is not an object"),
+                 diagnostics.contains("readiness"));
         const QString message = s.rig.app->message().value_or(QString());
         QCOMPARE(message == "Diagnostics copied — paste them into an email to the Tessil team",
                  copied);

@@ -49,10 +49,17 @@ DesktopAlwaysOn::forPlatform(const QProcessEnvironment& environment, const QStri
 #endif
 }
 
-QCoro::Task<> DesktopAlwaysOn::keepReady(ServiceSchedule schedule) {
-    if (!openedAtLogin_)
-        openedAtLogin_ = co_await _openAtLogin();
-    co_await agent_->sync(wakeTimes(schedule));
+QCoro::Task<std::optional<QString>> DesktopAlwaysOn::keepReady(ServiceSchedule schedule) {
+    std::optional<QString> failure;
+    if (!openedAtLogin_) {
+        auto open = _openAtLogin();
+        const AgentOutcome opened = co_await std::move(open);
+        openedAtLogin_ = opened.done;
+        failure = opened.failure;
+    }
+    auto sync = agent_->sync(wakeTimes(schedule));
+    const AgentOutcome synced = co_await std::move(sync);
+    co_return failure ? failure : synced.failure;
 }
 
 QCoro::Task<> DesktopAlwaysOn::stop() {
@@ -64,24 +71,26 @@ QCoro::Task<> DesktopAlwaysOn::stop() {
         log_(QStringLiteral("open at login: disable failed (%1)")
                  .arg(errorText(std::current_exception())));
     }
-    co_await agent_->removeAll();
+    auto remove = agent_->removeAll();
+    co_await std::move(remove);
 }
 
-QCoro::Task<bool> DesktopAlwaysOn::_openAtLogin() {
-    bool unavailable = false;
+QCoro::Task<AgentOutcome> DesktopAlwaysOn::_openAtLogin() {
+    std::optional<QString> failure;
     try {
         loginItem_->enable();
         log_(QStringLiteral("open at login: enabled"));
-        co_return true;
+        co_return AgentOutcome{true, std::nullopt};
     } catch (const LoginItemError& error) {
-        unavailable = error.code() == QLatin1String("unavailable");
-        if (!unavailable)
-            log_(QStringLiteral("open at login: failed (%1)").arg(error.text()));
+        if (error.code() != QLatin1String("unavailable"))
+            failure = error.text();
     } catch (...) {
-        log_(QStringLiteral("open at login: failed (%1)").arg(errorText(std::current_exception())));
+        failure = errorText(std::current_exception());
     }
-    if (!unavailable)
-        co_return false;
-    const bool installed = co_await agent_->installLoginAgent();
-    co_return installed;
+    if (failure) {
+        log_(QStringLiteral("open at login: failed (%1)").arg(*failure));
+        co_return AgentOutcome{false, failure};
+    }
+    auto install = agent_->installLoginAgent();
+    co_return co_await std::move(install);
 }

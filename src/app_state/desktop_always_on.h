@@ -6,17 +6,19 @@
 
 #include <QList>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 // Each block's start less the pre-roll as a weekly time, sorted and without repeats. Blocks
 // with an unknown day code or an unreadable start are skipped.
 QList<WakeTime> wakeTimes(const ServiceSchedule& schedule);
 
-// Keeps this computer ready for the schedule by itself, or stops doing so. Neither step raises.
+// Keeps this computer ready for the schedule by itself, or stops doing so. Neither step raises:
+// keepReady gives none when all is in place, else why it is not, in a few words.
 class KeepReadyPolicy {
 public:
     virtual ~KeepReadyPolicy() = default;
-    virtual QCoro::Task<> keepReady(ServiceSchedule schedule) = 0;
+    virtual QCoro::Task<std::optional<QString>> keepReady(ServiceSchedule schedule) = 0;
     virtual QCoro::Task<> stop() = 0;
 };
 
@@ -29,12 +31,12 @@ public:
     static std::shared_ptr<DesktopAlwaysOn> forPlatform(const QProcessEnvironment& environment,
                                                         const QString& executable);
 
-    QCoro::Task<> keepReady(ServiceSchedule schedule) override;
+    QCoro::Task<std::optional<QString>> keepReady(ServiceSchedule schedule) override;
     QCoro::Task<> stop() override;
     bool openedAtLogin() const { return openedAtLogin_; }
 
 private:
-    QCoro::Task<bool> _openAtLogin();
+    QCoro::Task<AgentOutcome> _openAtLogin();
 
     std::shared_ptr<WakeAgent> agent_;
     std::shared_ptr<LoginItem> loginItem_;

@@ -1,8 +1,10 @@
 #include "app_state/diagnostics.h"
 
 #include "app_state.h"
+#include "language.h"
 #include "net/errors.h"
 #include "platform/app_log.h"
+#include "platform/bundle_version.h"
 #include "platform/diagnostics.h"
 #include "worker/worker_process.h"
 
@@ -21,7 +23,7 @@ DiagnosticsStatus summaryOf(const TessilStatus& status) {
 }
 } // namespace
 
-QCoro::Task<QString> gatherDiagnostics(DiagnosticsSources sources, const AppLog& log) {
+QCoro::Task<DiagnosticsReport> gatherDiagnostics(DiagnosticsSources sources, const AppLog& log) {
     std::optional<QJsonObject> document;
     std::optional<QString> error;
     if (!sources.client) {
@@ -36,6 +38,8 @@ QCoro::Task<QString> gatherDiagnostics(DiagnosticsSources sources, const AppLog&
     DiagnosticsInputs inputs{
         .appLog = log.tail(),
         .now = sources.clock->now(),
+        .labels = {systemName(), processorWord(), hasLocalNetworkPermission()},
+        .appVersion = bundleVersion().value_or(QString()),
         .osVersion = QSysInfo::prettyProductName(),
         .micStatus = sources.micStatus,
         .workerRestarts = sources.workerRestarts,
@@ -44,20 +48,24 @@ QCoro::Task<QString> gatherDiagnostics(DiagnosticsSources sources, const AppLog&
         .serviceErrorTail = sources.serviceErrorTail,
         .status = sources.status ? std::optional(summaryOf(*sources.status)) : std::nullopt,
     };
-    co_return log.redact(buildDiagnostics(inputs));
+    QStringList unread = inputs.document ? unreadableMembers(*inputs.document) : QStringList();
+    co_return DiagnosticsReport{log.redact(buildDiagnostics(inputs)), std::move(unread)};
 }
 
 QCoro::Task<QString> collectDiagnostics(AppState& state) {
-    return gatherDiagnostics({.client = state.client(),
-                              .clock = &state.clock(),
-                              .micStatus = state.micStatus(),
-                              .workerRestarts = state.workerRestarts(),
-                              .serviceErrorTail = state.serviceErrorTail(),
-                              .status = state.status()},
-                             AppLog::instance());
+    auto gathered = gatherDiagnostics({.client = state.client(),
+                                       .clock = &state.clock(),
+                                       .micStatus = state.micStatus(),
+                                       .workerRestarts = state.workerRestarts(),
+                                       .serviceErrorTail = state.serviceErrorTail(),
+                                       .status = state.status()},
+                                      AppLog::instance());
+    const DiagnosticsReport report = co_await std::move(gathered);
+    co_return report.text;
 }
 
-QCoro::Task<QString> runningServiceDiagnostics(QProcessEnvironment environment, AppLog& log) {
+QCoro::Task<DiagnosticsReport> runningServiceDiagnostics(QProcessEnvironment environment,
+                                                         AppLog& log) {
     WorkerProcess finder(
         [](int, milliseconds, QStringList) {}, // it starts nothing, so nothing of its exits
         [&log](const QString& token) { log.addSecret(token); },
@@ -65,5 +73,6 @@ QCoro::Task<QString> runningServiceDiagnostics(QProcessEnvironment environment, 
         SystemClock::instance());
     DiagnosticsSources sources;
     sources.client = co_await finder.attach();
-    co_return co_await gatherDiagnostics(std::move(sources), log);
+    auto gathered = gatherDiagnostics(std::move(sources), log);
+    co_return co_await std::move(gathered);
 }

@@ -27,14 +27,22 @@ struct DiagnosticsSources {
 
 inline constexpr milliseconds diagnosticsLimit{10'000};
 
+// A redacted report, and what of the service's diagnostics it could not read (the report
+// names it too).
+struct DiagnosticsReport {
+    QString text;
+    QStringList unread;
+};
+
 // Asks the service for its diagnostics and lays out the report with `log`'s tail, redacted as a
-// whole by `log`, which must outlive the task. A service that fails or does not answer only
-// changes the report; a document that cannot be laid out raises MalformedDiagnostics.
-QCoro::Task<QString> gatherDiagnostics(DiagnosticsSources sources, const AppLog& log);
+// whole by `log`, which must outlive the task. A service that fails or does not answer, or
+// answers with members of the wrong kind, only changes the report.
+QCoro::Task<DiagnosticsReport> gatherDiagnostics(DiagnosticsSources sources, const AppLog& log);
 
 // The report for the operator to copy, from the app log and what the state knows.
 QCoro::Task<QString> collectDiagnostics(AppState& state);
 
 // The report for the copy of the service already running, found through the environment or the
 // control file; none is started. `log` hides the token learnt and gives the app log section.
-QCoro::Task<QString> runningServiceDiagnostics(QProcessEnvironment environment, AppLog& log);
+QCoro::Task<DiagnosticsReport> runningServiceDiagnostics(QProcessEnvironment environment,
+                                                         AppLog& log);

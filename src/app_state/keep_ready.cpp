@@ -30,7 +30,8 @@ QCoro::Task<> AppState::keepReady(std::optional<QJsonObject> schedule, bool wake
     auto mic = syncMic(true);
     co_await std::move(mic);
     if (const std::shared_ptr<KeepReadyPolicy> alwaysOn = setup_.alwaysOn) {
-        auto apply = failureOf([this, client, alwaysOn, schedule]() -> QCoro::Task<> {
+        std::optional<QString> problem;
+        auto apply = failureOf([this, client, alwaysOn, schedule, &problem]() -> QCoro::Task<> {
             if (!openByItself_) {
                 auto stop = alwaysOn->stop();
                 co_await std::move(stop);
@@ -44,10 +45,18 @@ QCoro::Task<> AppState::keepReady(std::optional<QJsonObject> schedule, bool wake
                 document = co_await std::move(fetch);
             }
             auto keep = alwaysOn->keepReady(ServiceSchedule::fromJson(document));
-            co_await std::move(keep);
+            problem = co_await std::move(keep);
         });
-        if (const std::optional<QString> failure = co_await std::move(apply))
-            log_(QStringLiteral("keep ready: %1").arg(*failure));
+        if (const std::optional<QString> failure = co_await std::move(apply)) {
+            log_(QStringLiteral("keep ready: %1").arg(*failure)); // the service's, shown elsewhere
+        } else {
+            if (problem)
+                log_(QStringLiteral("keep ready: %1").arg(*problem));
+            if (problem != openByItselfProblem_) {
+                openByItselfProblem_ = problem;
+                notify();
+            }
+        }
     }
     if (wake && openByItself_ && status_ && !status_->isDemoBoard()) {
         auto hardware =

@@ -67,6 +67,7 @@ QCoro::Task<> AppState::_fixMic(ReadinessReason reason) {
         syncMic();
         co_return;
     }
+    say(micAccessAdvice()); // a link that does not open says so after it
     const QString link = reason.fix().url().value_or(QString());
     if (!link.isEmpty()) {
         if (opensHere(link))
@@ -74,7 +75,6 @@ QCoro::Task<> AppState::_fixMic(ReadinessReason reason) {
         else
             log_(QStringLiteral("open settings: %1 opens only on a Mac").arg(link));
     }
-    say(QStringLiteral("In System Settings → Privacy & Security → Microphone, turn on Tessil."));
     syncMic();
 }
 

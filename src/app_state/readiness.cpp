@@ -148,11 +148,11 @@ bool AppState::_openSettings(const ReadinessReason& reason) {
         log_(QStringLiteral("open settings: %1 opens only on a Mac").arg(link));
         return false;
     }
-    const bool opened = _openLink(link);
+    // A link that does not open says so after the step, with the link to copy.
     const QStringList steps = fix.steps();
     if (!steps.isEmpty())
         say(steps.first());
-    return opened;
+    return _openLink(link);
 }
 
 bool AppState::opensHere(const QString& link) const {
@@ -163,10 +163,12 @@ bool AppState::opensHere(const QString& link) const {
 
 bool AppState::_openLink(const QString& link) {
     const QUrl url(link);
+    if (!isSettingsOrWebLink(url)) { // never handed on, not even to be copied
+        log_(QStringLiteral("open settings: not a System Settings or web link: %1").arg(link));
+        return false;
+    }
     QString failure;
-    if (!isSettingsOrWebLink(url)) {
-        failure = QStringLiteral("not a System Settings or web link: %1").arg(link);
-    } else if (!urlOpener) {
+    if (!urlOpener) {
         failure = QStringLiteral("no way to open links here");
     } else {
         try {
@@ -179,5 +181,6 @@ bool AppState::_openLink(const QString& link) {
     if (failure.isEmpty())
         return true;
     log_(QStringLiteral("open settings: %1").arg(failure));
+    say(QStringLiteral("Couldn't open the link. It's in the details, to copy."), link);
     return false;
 }

@@ -26,13 +26,16 @@ constexpr Kind kinds[] = {
     {"log_tail"_L1, QJsonValue::Array, "a list"_L1},
 };
 
-void checkKinds(const QJsonObject& document) {
-    for (const Kind& kind : kinds) {
-        const QJsonValue value = document.value(kind.key);
-        if (!value.isUndefined() && !value.isNull() && value.type() != kind.type)
-            throw MalformedDiagnostics(
-                u"\"%1\" in the service's diagnostics is not %2"_s.arg(kind.key, kind.name));
-    }
+bool wrongKind(const QJsonValue& value, const Kind& kind) {
+    return !value.isUndefined() && !value.isNull() && value.type() != kind.type;
+}
+
+// The document without its members of the wrong kind, so that each counts as missing.
+QJsonObject readable(QJsonObject document) {
+    for (const Kind& kind : kinds)
+        if (wrongKind(document.value(kind.key), kind))
+            document.remove(kind.key);
+    return document;
 }
 
 // Any value as text: scalars in their ordinary form, lists and objects as compact JSON, null
@@ -99,9 +102,16 @@ QString restartsLine(int appCount, const QJsonValue& serviceCount) {
 }
 } // namespace
 
+QStringList unreadableMembers(const QJsonObject& document) {
+    QStringList unread;
+    for (const Kind& kind : kinds)
+        if (wrongKind(document.value(kind.key), kind))
+            unread << u"\"%1\" is not %2"_s.arg(kind.key, kind.name);
+    return unread;
+}
+
 QString buildDiagnostics(const DiagnosticsInputs& in) {
-    const QJsonObject document = in.document.value_or(QJsonObject());
-    checkKinds(document);
+    const QJsonObject document = readable(in.document.value_or(QJsonObject()));
     const auto member = [&document](QLatin1StringView key) { return textOf(document.value(key)); };
     const std::optional<QJsonObject> readiness = jsonObject(document, u"readiness"_s);
     const std::optional<DiagnosticsStatus::Verdict> verdict =
@@ -114,12 +124,18 @@ QString buildDiagnostics(const DiagnosticsInputs& in) {
         lines << u"The Tessil service did not answer for diagnostics ("_s +
                      firstGiven(in.error.value_or(QString()), u"no answer"_s) +
                      u"). Below is what the app itself knows."_s;
-    lines << u"App version: "_s + orUnknown(firstGiven(member("version"_L1),
-                                                       in.status ? in.status->version : QString()));
+    if (const QStringList unread = unreadableMembers(in.document.value_or(QJsonObject()));
+        !unread.isEmpty())
+        lines << u"Could not read all of the service's diagnostics: %1. Their lines are left "
+                 "out."_s.arg(unread.join(u"; "_s));
+    lines << u"App version: "_s + orUnknown(in.appVersion);
+    lines << u"Service version: "_s +
+                 orUnknown(
+                     firstGiven(member("version"_L1), in.status ? in.status->version : QString()));
     const QString serviceOs = member("macos"_L1);
-    lines << u"macOS: "_s + orUnknown(in.osVersion) +
+    lines << in.labels.system + u": "_s + orUnknown(in.osVersion) +
                  (serviceOs.isEmpty() ? QString() : u" (service reports %1)"_s.arg(serviceOs));
-    lines << u"Chip: "_s + orUnknown(member("chip"_L1));
+    lines << in.labels.processor + u": "_s + orUnknown(member("chip"_L1));
 
     // Each of state and headline comes from the document when it has it, else from the status.
     const auto readinessText = [&readiness](QLatin1StringView key) {
@@ -135,7 +151,8 @@ QString buildDiagnostics(const DiagnosticsInputs& in) {
 
     lines << u"Microphone: "_s + orUnknown(firstGiven(textOf(permissions.value("microphone"_L1)),
                                                       in.micStatus.value_or(QString())));
-    lines << u"Local Network: "_s + orUnknown(textOf(permissions.value("local_network"_L1)));
+    if (in.labels.localNetwork)
+        lines << u"Local Network: "_s + orUnknown(textOf(permissions.value("local_network"_L1)));
     addAudioInputs(lines, document.value("audio_devices"_L1).toArray(), in.document.has_value());
     lines << restartsLine(in.workerRestarts, document.value("worker_restarts"_L1));
     if (const QString error = member("last_worker_error"_L1); !error.isEmpty())

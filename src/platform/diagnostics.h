@@ -1,7 +1,5 @@
 #pragma once
 
-#include "net/errors.h"
-
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -19,11 +17,20 @@ struct DiagnosticsStatus {
     std::optional<Verdict> readiness; // none when the status carries no verdict
 };
 
+// How the report names the system's facts; the caller words them for the platform.
+struct DiagnosticsLabels {
+    QString system;           // the operating system's line: "macOS"
+    QString processor;        // the processor's line: "Chip"
+    bool localNetwork = true; // the system has a Local Network permission to report
+};
+
 // Everything one report is made of.
 struct DiagnosticsInputs {
     QStringList appLog; // the app log's tail, already redacted line by line
     QDateTime now;
-    QString osVersion; // the app's own operating system version string
+    DiagnosticsLabels labels;
+    QString appVersion; // the app's own, empty when it cannot be read
+    QString osVersion;  // the app's own operating system version string
     std::optional<QString> micStatus;
     int workerRestarts = 0;
     std::optional<QJsonObject> document; // the service's own diagnostics, none when it gave none
@@ -32,11 +39,10 @@ struct DiagnosticsInputs {
     std::optional<DiagnosticsStatus> status;
 };
 
-// A diagnostics document with a member of the wrong kind: there is no report to lay out.
-class MalformedDiagnostics : public TextError {
-public:
-    using TextError::TextError;
-};
+// The members of the service's diagnostics that are not of the kind the report reads, each in a
+// few words ("\"log_tail\" is not a list"); the report leaves them out.
+QStringList unreadableMembers(const QJsonObject& document);
 
-// The plain-text report, one fact per line, before redaction. Throws MalformedDiagnostics.
+// The plain-text report, one fact per line, before redaction. A member of the wrong kind costs
+// only its own lines, and the report names it.
 QString buildDiagnostics(const DiagnosticsInputs& inputs);

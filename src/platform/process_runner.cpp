@@ -26,5 +26,18 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
     }
     if (process.exitStatus() != QProcess::NormalExit)
         throw TextError(QStringLiteral("%1: crashed").arg(program));
-    co_return ProcessResult{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    co_return ProcessResult{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString failureText(const QString& program, const QStringList& arguments,
+                    const ProcessResult& result) {
+    const QString name = QFileInfo(program).fileName();
+    for (const QString& line : result.errorOutput.split(QLatin1Char('\n'))) {
+        if (const QString said = line.trimmed(); !said.isEmpty())
+            return QStringLiteral("%1: %2").arg(name, said);
+    }
+    return QStringLiteral("%1 exit %2")
+        .arg((QStringList{name} + arguments).join(QLatin1Char(' ')))
+        .arg(result.exitCode);
 }

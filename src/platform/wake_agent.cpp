@@ -160,40 +160,62 @@ QCoro::Task<> WakeAgent::_unloadQuietly(QString label) {
     }
 }
 
-QCoro::Task<bool> WakeAgent::sync(QList<WakeTime> times) {
+void WakeAgent::_removeInert(const QString& label) {
+    if (_loadedAtNextLogin())
+        return;
+    const QString agent =
+        label == loginLabel ? QStringLiteral("login agent") : QStringLiteral("wake agent");
+    try {
+        for (const QString& path : _paths(label))
+            removeIfPresent(path);
+        log_(QStringLiteral("%1: removed %2 again, as it could not be loaded").arg(agent, label));
+    } catch (...) {
+        log_(QStringLiteral("%1: remove failed (%2)")
+                 .arg(agent, errorText(std::current_exception())));
+    }
+}
+
+QCoro::Task<AgentOutcome> WakeAgent::sync(QList<WakeTime> times) {
     if (_skipped(QStringLiteral("wake agent")))
-        co_return false;
+        co_return AgentOutcome{};
     std::exception_ptr failure;
+    bool written = false;
     try {
         auto begin = _begin();
         co_await std::move(begin);
         auto unload = _unloadQuietly(wakeLabel);
         co_await std::move(unload);
         if (!times.isEmpty()) {
+            written = true; // from the first file on
             for (const auto& [path, content] : _wakeFiles(times))
                 writeWholeFile(path, content);
             auto load = _load(wakeLabel);
-            const int code = co_await std::move(load);
+            const Loaded loaded = co_await std::move(load);
             log_(QStringLiteral("wake agent: %1 %2 wake time(s), bootstrap exit %3")
                      .arg(wakeLabel)
                      .arg(times.size())
-                     .arg(code));
-            co_return code == 0;
+                     .arg(loaded.exitCode));
+            if (loaded.exitCode == 0)
+                co_return AgentOutcome{true, std::nullopt};
+            _removeInert(wakeLabel);
+            co_return AgentOutcome{false, loaded.failure};
         }
         for (const QString& path : _paths(wakeLabel))
             removeIfPresent(path);
         log_(QStringLiteral("wake agent: removed %1 (no service times)").arg(wakeLabel));
-        co_return true;
+        co_return AgentOutcome{true, std::nullopt};
     } catch (...) {
         failure = std::current_exception();
     }
     log_(QStringLiteral("wake agent: failed (%1)").arg(errorText(failure)));
-    co_return false;
+    if (written)
+        _removeInert(wakeLabel);
+    co_return AgentOutcome{false, errorText(failure)};
 }
 
-QCoro::Task<bool> WakeAgent::removeAll() {
+QCoro::Task<AgentOutcome> WakeAgent::removeAll() {
     if (_skipped(QStringLiteral("wake agent")))
-        co_return false;
+        co_return AgentOutcome{};
     std::exception_ptr failure;
     try {
         auto begin = _begin();
@@ -206,30 +228,34 @@ QCoro::Task<bool> WakeAgent::removeAll() {
         }
         log_(QStringLiteral("wake agent: removed %1 and %2 (open by itself is off)")
                  .arg(wakeLabel, loginLabel));
-        co_return true;
+        co_return AgentOutcome{true, std::nullopt};
     } catch (...) {
         failure = std::current_exception();
     }
     log_(QStringLiteral("wake agent: remove failed (%1)").arg(errorText(failure)));
-    co_return false;
+    co_return AgentOutcome{false, errorText(failure)};
 }
 
-QCoro::Task<bool> WakeAgent::installLoginAgent() {
+QCoro::Task<AgentOutcome> WakeAgent::installLoginAgent() {
     if (_skipped(QStringLiteral("login agent")))
-        co_return false;
+        co_return AgentOutcome{};
     std::exception_ptr failure;
+    bool written = false;
     try {
+        written = true; // from the first file on
         for (const auto& [path, content] : _loginFiles())
             writeWholeFile(path, content);
         log_(QStringLiteral("login agent: wrote %1").arg(loginLabel));
         auto arm = _armLoginAgent();
-        const bool armed = co_await std::move(arm);
-        co_return armed;
+        co_await std::move(arm);
+        co_return AgentOutcome{true, std::nullopt};
     } catch (...) {
         failure = std::current_exception();
     }
     log_(QStringLiteral("login agent: failed (%1)").arg(errorText(failure)));
-    co_return false;
+    if (written)
+        _removeInert(loginLabel);
+    co_return AgentOutcome{false, errorText(failure)};
 }
 
 // -- launchd --
@@ -256,11 +282,13 @@ QCoro::Task<> LaunchdWakeAgent::_unload(QString label) {
     co_await std::move(run);
 }
 
-QCoro::Task<int> LaunchdWakeAgent::_load(QString label) {
-    auto run = _run(launchctl, QStringList{QStringLiteral("bootstrap"),
-                                           QStringLiteral("gui/") + uid_, _plistPath(label)});
+QCoro::Task<WakeAgent::Loaded> LaunchdWakeAgent::_load(QString label) {
+    const QStringList arguments = {QStringLiteral("bootstrap"), QStringLiteral("gui/") + uid_,
+                                   _plistPath(label)};
+    auto run = _run(launchctl, arguments);
     const ProcessResult result = co_await std::move(run);
-    co_return result.exitCode;
+    co_return Loaded{result.exitCode,
+                     result.exitCode == 0 ? QString() : failureText(launchctl, arguments, result)};
 }
 
 WakeAgent::Files LaunchdWakeAgent::_wakeFiles(const QList<WakeTime>& times) const {
@@ -316,20 +344,22 @@ QString SystemdWakeAgent::_unitOf(const QString& label) {
     return label + (label == wakeLabel ? QStringLiteral(".timer") : QStringLiteral(".service"));
 }
 
-QCoro::Task<int> SystemdWakeAgent::_systemctl(QStringList arguments) {
-    auto run = _run(systemctl, QStringList{QStringLiteral("--user")} + arguments);
+QCoro::Task<WakeAgent::Loaded> SystemdWakeAgent::_systemctl(QStringList arguments) {
+    arguments.prepend(QStringLiteral("--user"));
+    auto run = _run(systemctl, arguments);
     const ProcessResult result = co_await std::move(run);
-    co_return result.exitCode;
+    co_return Loaded{result.exitCode,
+                     result.exitCode == 0 ? QString() : failureText(systemctl, arguments, result)};
 }
 
-QCoro::Task<int> SystemdWakeAgent::_reloadAndEnable(QStringList arguments) {
-    // Without a user manager the first call already fails; its exit code says so.
+QCoro::Task<WakeAgent::Loaded> SystemdWakeAgent::_reloadAndEnable(QStringList arguments) {
+    // Without a user manager the first call already fails, and says so.
     auto reload = _systemctl(QStringList{QStringLiteral("daemon-reload")});
-    const int reloaded = co_await std::move(reload);
-    if (reloaded != 0)
+    const Loaded reloaded = co_await std::move(reload);
+    if (reloaded.exitCode != 0)
         co_return reloaded;
     auto enable = _systemctl(QStringList{QStringLiteral("enable")} + arguments);
-    const int enabled = co_await std::move(enable);
+    const Loaded enabled = co_await std::move(enable);
     co_return enabled;
 }
 
@@ -343,18 +373,17 @@ QCoro::Task<> SystemdWakeAgent::_unload(QString label) {
     co_await std::move(disable);
 }
 
-QCoro::Task<int> SystemdWakeAgent::_load(QString label) {
+QCoro::Task<WakeAgent::Loaded> SystemdWakeAgent::_load(QString label) {
     auto load = _reloadAndEnable(QStringList{QStringLiteral("--now"), _unitOf(label)});
-    const int code = co_await std::move(load);
-    co_return code;
+    const Loaded loaded = co_await std::move(load);
+    co_return loaded;
 }
 
-QCoro::Task<bool> SystemdWakeAgent::_armLoginAgent() {
+QCoro::Task<> SystemdWakeAgent::_armLoginAgent() {
     // Enabled, not started: the service runs at the next login, as a login agent does.
     auto arm = _reloadAndEnable(QStringList{_unitOf(loginLabel)});
-    if (const int code = co_await std::move(arm); code != 0)
-        throw TextError(QStringLiteral("systemctl exit %1").arg(code));
-    co_return true;
+    if (const Loaded armed = co_await std::move(arm); armed.exitCode != 0)
+        throw TextError(armed.failure);
 }
 
 WakeAgent::Files SystemdWakeAgent::_wakeFiles(const QList<WakeTime>& times) const {

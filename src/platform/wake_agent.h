@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 // A weekly time to open the application: weekday 0 to 6 (0 = Sunday), hour, minute.
@@ -35,6 +36,13 @@ QByteArray agentPlist(const QString& label, const QStringList& ownLines);
 QByteArray wakeAgentPlist(const QList<WakeTime>& times);
 QByteArray loginAgentPlist();
 
+// How a step of the agents ended. `failure` says in a few words why it was not done; it is none
+// when the step was done or skipped on purpose (a sandboxed build).
+struct AgentOutcome {
+    bool done = false;
+    std::optional<QString> failure;
+};
+
 // The agents that open the application before each service and, where the platform's
 // open-at-login facility is unavailable, at login. Lines go to the debug console.
 class WakeAgent {
@@ -45,11 +53,12 @@ public:
     WakeAgent(QProcessEnvironment environment, std::shared_ptr<ProcessRunner> runner, Log log);
     virtual ~WakeAgent() = default;
 
-    // Each gives true on success and never raises.
-    QCoro::Task<bool> sync(QList<WakeTime> times);
-    QCoro::Task<bool> removeAll();
-    // True when the login agent is in place for the next login.
-    QCoro::Task<bool> installLoginAgent();
+    // None raises. A wake or login agent that cannot be loaded leaves no file behind, unless the
+    // system loads what it finds at the next login.
+    QCoro::Task<AgentOutcome> sync(QList<WakeTime> times);
+    QCoro::Task<AgentOutcome> removeAll();
+    // Done when the login agent is in place for the next login.
+    QCoro::Task<AgentOutcome> installLoginAgent();
 
     bool sandboxed() const;
 
@@ -59,10 +68,17 @@ protected:
     virtual QCoro::Task<> _begin() { co_return; }
     // Stops the agent; its failures are the caller's to ignore.
     virtual QCoro::Task<> _unload(QString label) = 0;
-    // Loads the agent whose files were just written; gives the exit code.
-    virtual QCoro::Task<int> _load(QString label) = 0;
-    // Readies the written login agent for the next login.
-    virtual QCoro::Task<bool> _armLoginAgent() { co_return true; }
+    struct Loaded {
+        int exitCode = 0;
+        QString failure; // why, when the exit code is not 0
+    };
+    // Loads the agent whose files were just written.
+    virtual QCoro::Task<Loaded> _load(QString label) = 0;
+    // Readies the written login agent for the next login; raises TextError with the reason.
+    virtual QCoro::Task<> _armLoginAgent() { co_return; }
+    // Whether the system loads the agent files it finds at the next login: then a file that
+    // could not be loaded now still does its work later, and stays.
+    virtual bool _loadedAtNextLogin() const { return false; }
     virtual Files _wakeFiles(const QList<WakeTime>& times) const = 0;
     virtual Files _loginFiles() const = 0;
     // Every file of the agent, for removal.
@@ -74,6 +90,8 @@ protected:
 private:
     bool _skipped(const QString& what);
     QCoro::Task<> _unloadQuietly(QString label);
+    // Removes the files of an agent that could not be loaded, unless they stay.
+    void _removeInert(const QString& label);
 
     QProcessEnvironment environment_;
     std::shared_ptr<ProcessRunner> runner_;
@@ -89,7 +107,8 @@ public:
 protected:
     QCoro::Task<> _begin() override;
     QCoro::Task<> _unload(QString label) override;
-    QCoro::Task<int> _load(QString label) override;
+    QCoro::Task<Loaded> _load(QString label) override;
+    bool _loadedAtNextLogin() const override { return true; }
     Files _wakeFiles(const QList<WakeTime>& times) const override;
     Files _loginFiles() const override;
     QStringList _paths(const QString& label) const override;
@@ -114,8 +133,8 @@ public:
 
 protected:
     QCoro::Task<> _unload(QString label) override;
-    QCoro::Task<int> _load(QString label) override;
-    QCoro::Task<bool> _armLoginAgent() override;
+    QCoro::Task<Loaded> _load(QString label) override;
+    QCoro::Task<> _armLoginAgent() override;
     Files _wakeFiles(const QList<WakeTime>& times) const override;
     Files _loginFiles() const override;
     QStringList _paths(const QString& label) const override;
@@ -123,8 +142,8 @@ protected:
 private:
     // The unit that starts the agent: the wake agent's timer, the login agent's service.
     static QString _unitOf(const QString& label);
-    QCoro::Task<int> _systemctl(QStringList arguments);
-    // daemon-reload, then enable with the arguments; the first non-zero exit code, else 0.
-    QCoro::Task<int> _reloadAndEnable(QStringList arguments);
+    QCoro::Task<Loaded> _systemctl(QStringList arguments);
+    // daemon-reload, then enable with the arguments; the first that fails, else done.
+    QCoro::Task<Loaded> _reloadAndEnable(QStringList arguments);
     QString executable_;
 };

@@ -204,7 +204,7 @@ QWidget* FirstRunScreen::_termsPage() {
     page->setObjectName("terms-page");
     QVBoxLayout* column = pageColumn(page);
     terms_ = new TermsBox(
-        240, [this](const QUrl& url) { return state_.urlOpener && state_.urlOpener(url); }, page);
+        240, [this](const QUrl& url) { return state_._openLink(url.toString()); }, page);
     connect(terms_, &TermsBox::acceptedChanged, this, [this](bool on) {
         m_.termsAccepted = on;
         _present();
@@ -367,10 +367,11 @@ QWidget* FirstRunScreen::_consolePage() {
     panelColumn->setSpacing(6);
     reachText_ = plainText(QString(), "reach-fail-text", panel);
     panelColumn->addWidget(reachText_);
-    panelColumn->addWidget(smallText(QStringLiteral("Also check System Settings → Privacy & "
-                                                    "Security → Local Network and make sure "
-                                                    "Tessil is allowed."),
-                                     "reach-fail-hint", panel));
+    if (hasLocalNetworkPermission())
+        panelColumn->addWidget(smallText(QStringLiteral("Also check System Settings → Privacy & "
+                                                        "Security → Local Network and make sure "
+                                                        "Tessil is allowed."),
+                                         "reach-fail-hint", panel));
     failColumn->addWidget(panel);
     auto* failRow = new QHBoxLayout;
     failRow->setSpacing(8);
@@ -636,7 +637,8 @@ void FirstRunScreen::_presentDone() {
     const QString link = m_.link();
     if (!link.isEmpty() && !handoff_) {
         handoff_ = new ConnectorHandoff(
-            link, false, state_.urlOpener, [this] { m_.linkCopied = true; }, pages_[lastPage]);
+            link, false, [this](const QUrl& url) { return state_._openLink(url.toString()); },
+            [this] { m_.linkCopied = true; }, pages_[lastPage]);
         handoff_->setObjectName("connector-handoff");
         doneColumn_->insertWidget(doneColumn_->indexOf(noLink_), handoff_);
     } else if (handoff_) {

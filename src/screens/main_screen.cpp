@@ -141,8 +141,9 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     residentHint_->setObjectName("resident-hint");
     auto* hintRow = new QHBoxLayout(residentHint_);
     hintRow->setContentsMargins(12, 8, 6, 8);
-    hintRow->addWidget(smallText("Tessil now lives in your menu bar — look for its icon at the top "
-                                 "of the screen. Closing this window keeps it running.",
+    hintRow->addWidget(smallText(QStringLiteral("Tessil now lives in your %1 — look for its icon "
+                                                "%2. Closing this window keeps it running.")
+                                     .arg(trayWord(), trayPlaceWords()),
                                  "resident-hint-text", residentHint_),
                        1);
     auto* hintClose = closeButton("resident-hint-dismiss", "Got it", residentHint_);
@@ -216,8 +217,8 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     add(connectionsCard_);
     scheduleCard_ = new ScheduleCard(state_, page);
     add(scheduleCard_);
-    howToCard_ = new HowToCard(
-        [this](const QUrl& url) { return state_.urlOpener && state_.urlOpener(url); }, page);
+    howToCard_ =
+        new HowToCard([this](const QUrl& url) { return state_._openLink(url.toString()); }, page);
     add(howToCard_);
     QWidget* settingsPlace = _place("settings-place");
     settings_ = new SettingsSection(state_, [this] { _addYourAi(); });

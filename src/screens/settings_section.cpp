@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -120,6 +121,10 @@ void SettingsSection::_build() {
     connect(openByItself_, &QCheckBox::clicked, this,
             [this](bool on) { state_.setOpenByItself(on); });
     column->addWidget(openByItself_);
+    openByItselfProblem_ = smallText(QString(), "open-by-itself-problem", content_);
+    setTone(openByItselfProblem_, "error");
+    openByItselfProblem_->hide();
+    column->addWidget(openByItselfProblem_);
     help_ = new HelpCard(state_, content_);
     column->addWidget(help_);
     calvio_ = new CalvioCard(state_, content_);
@@ -226,6 +231,12 @@ void SettingsSection::_present() {
 
     if (openByItself_->isChecked() != state_.openByItself())
         openByItself_->setChecked(state_.openByItself());
+    const std::optional<QString> problem = state_.openByItselfProblem();
+    if (problem)
+        setTextIfChanged(
+            openByItselfProblem_,
+            QStringLiteral("Couldn't set this up on this %1: %2").arg(computerWord(), *problem));
+    setShown(openByItselfProblem_, state_.openByItself() && problem.has_value());
     setShown(calvio_, state_.devMode() && status.calvioBoard());
     calvio_->setBusy(busy);
     setShown(pairing_, state_.devMode());

@@ -15,6 +15,7 @@ class FieldCard;
 class HelpCard;
 class PairingCard;
 class QCheckBox;
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -72,6 +73,8 @@ private:
     QWidget* peoplePlace_;
     QWidget* computersPlace_;
     QCheckBox* openByItself_;
+    QLabel* openByItselfProblem_; // why it is not in place, under the switch
+
     HelpCard* help_;
     CalvioCard* calvio_;
     PairingCard* pairing_;

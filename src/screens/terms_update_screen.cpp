@@ -47,7 +47,7 @@ TermsUpdateScreen::TermsUpdateScreen(AppState& state, QWidget* parent)
     column->addSpacing(20);
 
     terms_ = new TermsBox(
-        280, [this](const QUrl& url) { return state_.urlOpener && state_.urlOpener(url); }, card);
+        280, [this](const QUrl& url) { return state_._openLink(url.toString()); }, card);
     connect(terms_, &TermsBox::acceptedChanged, this, &TermsUpdateScreen::_present);
     column->addWidget(terms_);
     column->addSpacing(8);

@@ -131,9 +131,10 @@ AddAiDialog::AddAiDialog(AppState& state, const QString& email,
     codeRow->addWidget(resend_);
     codeRow->addWidget(changeEmail_);
     codeRow->addStretch(1);
-    noCodeHelp_->setText(QStringLiteral(
-        "No code yet? Check spam or promotions, and give it a minute. Then tap Resend. Use the "
-        "newest email — each new code replaces the last."));
+    noCodeHelp_->setText(QStringLiteral("No code yet? Check spam or promotions, and give it a "
+                                        "minute. Then %1 Resend. Use the newest email — each "
+                                        "new code replaces the last.")
+                             .arg(tapWord()));
 
     copyEmail_->setIcon(copyIcon(copyEmail_));
     waitingNote_->setText(QStringLiteral("We emailed them. This window checks every few seconds "

@@ -25,8 +25,8 @@
 namespace {
 constexpr double floorDbfs = -60.0;
 
-const QString defaultSupportText = QStringLiteral(
-    "This copy of Tessil can't use audio. Update Tessil (menu → Check for Updates).");
+const QString defaultSupportText =
+    QStringLiteral("This copy of Tessil can't use audio. ") + updateAdvice();
 
 // A number in the reply, or NaN for anything that does not read as one.
 double realNumber(const QJsonValue& value) {

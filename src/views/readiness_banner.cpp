@@ -234,7 +234,9 @@ void ReadinessBanner::_press(const ReadinessReason& reason) {
     const QString action = reason.fix().action();
     if (action == QLatin1String("choose_board"))
         _chooseBoard(reason);
-    else if (action == QLatin1String("steps") || showsStepsInstead(opens_, reason))
+    // The microphone fix words its own steps for this computer when its link does not open.
+    else if (action == QLatin1String("steps") ||
+             (action != QLatin1String("mic_permission") && showsStepsInstead(opens_, reason)))
         _showSteps(reason);
     else if (onFix_)
         onFix_(reason);

@@ -120,6 +120,10 @@ ServiceOptions parseOptions(const QStringList& arguments) {
                          "PATH");
     const Switch html500(parser, "html-500",
                          "Fault: answer PATH with a 500 HTML page (repeatable).", "PATH");
+    const Switch wrongKind(parser, "diagnostics-wrong-kind",
+                           "Fault: give MEMBER of GET /diagnostics as a text, whatever its kind "
+                           "(repeatable).",
+                           "MEMBER");
 
     ServiceOptions options;
     if (!parser.parse(arguments)) {
@@ -171,5 +175,6 @@ ServiceOptions parseOptions(const QStringList& arguments) {
         options.badJsonPaths.insert(path);
     for (const QString& path : html500.values(parser))
         options.html500Paths.insert(path);
+    options.wrongKindDiagnostics = wrongKind.values(parser);
     return options;
 }

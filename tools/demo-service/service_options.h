@@ -35,6 +35,7 @@ struct ServiceOptions {
     bool statusHang = false;
     QSet<QString> badJsonPaths;
     QSet<QString> html500Paths;
+    QStringList wrongKindDiagnostics; // members of GET /diagnostics answered as a text
 
     QStringList ignored; // unknown options, accepted so that other leading arguments do no harm
 };
