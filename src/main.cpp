@@ -77,6 +77,12 @@ int main(int argc, char** argv) {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const bool preview = isPreviewBuild(environment);
 
+    // A second copy would start a second service and stop the first one's when it quits. It
+    // hands over before any window system is opened: a launch by a timer may have no display.
+    SingleInstance single(SingleInstance::defaultSocketPath(environment));
+    if (single.handOver(arguments))
+        return 0;
+
     QApplication application(argc, argv);
     // Qt's raster engine splits every large fill across the global pool and waits for it, so
     // more than one helper buys nothing; letting it retire soon after painting stops leaves
@@ -87,10 +93,7 @@ int main(int argc, char** argv) {
     application.setApplicationName(QStringLiteral("Tessil"));
     application.setOrganizationName(QStringLiteral("Velquor"));
 
-    // A second copy would start a second service and stop the first one's when it quits.
-    SingleInstance single(SingleInstance::defaultSocketPath(environment));
-    if (!single.claim(application.arguments()))
-        return 0;
+    single.listen();
 
     application.setWindowIcon(suiteAppIcon());
 
