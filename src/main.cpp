@@ -26,7 +26,6 @@
 #include <QLocale>
 #include <QTextStream>
 #include <QThreadPool>
-#include <QVBoxLayout>
 
 namespace {
 // The command line's own requests, answered before the single-instance guard and without a
@@ -131,10 +130,13 @@ int main(int argc, char** argv) {
         updates = std::make_unique<UpdateController>(state, *updater, std::move(updateSetup));
     }
     TrayController* tray = nullptr; // built right after the window, before any close can come
-    MainWindow window(windowTitle(preview), [&tray] { tray->closeRequested(); });
+    MainWindow window(
+        windowTitle(preview), [&tray] { tray->closeRequested(); },
+        [&state] { state.quitEverything(); }, preferences);
     window.setLeaveCheck([&window] { return ScheduleCard::mayLeaveAll(&window); });
     TraySetup traySetup;
     traySetup.quietStart = quiet;
+    traySetup.showWindowMenu = [&window](bool shown) { window.setMenuShown(shown); };
     if (updates) {
         traySetup.updateMenu = [&updates] {
             if (!updates->started())
@@ -165,9 +167,7 @@ int main(int argc, char** argv) {
             updates->init(); // not waited for
         trayController.init();
     });
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(root);
+    window.setContent(root);
     QObject::connect(&single, &SingleInstance::launched, &window,
                      [&background, &trayController](const QStringList& arguments) {
                          if (arguments.contains(background)) {

@@ -117,14 +117,26 @@ bool TrayController::windowShown() const {
 }
 
 void TrayController::closeRequested() {
-    if (setUp() && setup_.trayAvailable())
-        window_.hide();
-    else
+    if (!setUp())
         state_.quitEverything();
+    else if (setup_.trayAvailable())
+        window_.hide();
+    else { // in the task bar, where a relaunch also finds it; only Quit ends the program
+        _syncWindowMenu(false);
+        window_.showMinimized();
+    }
+}
+
+void TrayController::_syncWindowMenu(bool trayShown) {
+    if (setup_.showWindowMenu && trayShown == windowMenuShown_) {
+        windowMenuShown_ = !trayShown;
+        setup_.showWindowMenu(windowMenuShown_);
+    }
 }
 
 void TrayController::sync() {
     _noticeOutage();
+    _syncWindowMenu(setup_.trayAvailable());
     if (!setUp()) {
         if (!iconPath_.isEmpty()) {
             icon_->hide();

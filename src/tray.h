@@ -43,6 +43,8 @@ struct TraySetup {
     std::shared_ptr<DesktopNotifier> notifier;
     // none: asks the desktop whether it has a system tray
     std::function<bool()> trayAvailable;
+    // Shows or hides the window's own menu with Quit, wanted while no tray offers one.
+    std::function<void(bool)> showWindowMenu;
     // Both none without an updater.
     std::function<UpdateMenu()> updateMenu;
     std::function<void()> operatorUpdate;
@@ -50,7 +52,8 @@ struct TraySetup {
 
 // The tray icon and its menu, the window's close rule and the news told while the window is
 // out of sight. Once set up, closing the window hides it and the tray brings it back; on a
-// desktop without a system tray closing quits, since nothing could bring the window back.
+// desktop without a system tray it minimises instead, since nothing could bring a hidden window
+// back, and the window's own menu offers Quit. Before setup closing quits.
 class TrayController : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +81,8 @@ private:
     void _click(const QString& key);
     void _setMenu(const QList<TrayMenuItem>& items);
     void _noticeOutage();
+    // The window's own menu is there exactly while no tray is.
+    void _syncWindowMenu(bool trayShown);
 
     AppState& state_;
     QWidget& window_;
@@ -89,4 +94,5 @@ private:
     QList<TrayMenuItem> items_;
     QList<QAction*> actions_;
     bool outage_ = false; // the service was out of reach when last looked at
+    bool windowMenuShown_ = false;
 };

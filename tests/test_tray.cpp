@@ -235,16 +235,18 @@ private slots:
     void closeRule_data() {
         QTest::addColumn<QJsonObject>("status"); // empty: the service never answers
         QTest::addColumn<bool>("trayAvailable");
-        QTest::addColumn<bool>("quits");
-        QTest::newRow("no status yet") << QJsonObject() << true << true;
-        QTest::newRow("setup needed") << needsSetup << true << true;
-        QTest::newRow("set up") << safeMode << true << false;
-        // Hidden without a tray, the window could never come back.
-        QTest::newRow("set up, no tray") << safeMode << false << true;
+        QTest::addColumn<QString>("after"); // "quit", "hidden" or "minimized"
+        QTest::newRow("no status yet") << QJsonObject() << true << "quit";
+        QTest::newRow("setup needed") << needsSetup << true << "quit";
+        QTest::newRow("set up") << safeMode << true << "hidden";
+        // Hidden without a tray, the window could never come back; the service keeps running.
+        QTest::newRow("set up, no tray") << safeMode << false << "minimized";
+        QTest::newRow("setup needed, no tray") << needsSetup << false << "quit";
     }
     void closeRule() {
         QFETCH(QJsonObject, status);
         QFETCH(bool, trayAvailable);
+        QFETCH(QString, after);
         TrayRig t;
         t.trayAvailable = trayAvailable;
         if (status.isEmpty())
@@ -255,10 +257,43 @@ private slots:
         tray.showWindow();
         tray.closeRequested();
         t.rig.clock.settle();
-        QFETCH(bool, quits);
+        const bool quits = after == "quit";
         QCOMPARE(t.quits, quits ? 1 : 0);
-        QCOMPARE(t.window.isVisible(), quits); // quitting leaves it as it is until the end
+        QCOMPARE(t.window.isVisible(), after != "hidden"); // a quit leaves it until the end
+        QCOMPARE(t.window.isMinimized(), after == "minimized");
+        QCOMPARE(tray.windowShown(), quits);
         QCOMPARE(t.rig.service().count("POST /quit"), quits && !status.isEmpty() ? 1 : 0);
+        if (!quits) { // a relaunch, or the tray, brings it back
+            tray.showWindow();
+            QVERIFY(tray.windowShown());
+        }
+    }
+
+    void windowMenuOnlyWithoutATray() {
+        TrayRig t;
+        QList<bool> shown;
+        t.rig.service().statusDoc = safeMode;
+        t.build();
+        // As start-up wires it; the tray is rebuilt with the hook.
+        TraySetup setup;
+        setup.notifier = t.notices;
+        setup.trayAvailable = [&t] { return *t.trayAvailable; };
+        setup.showWindowMenu = [&shown](bool on) { shown << on; };
+        t.tray = std::make_unique<TrayController>(*t.rig.app, t.window, std::move(setup));
+        t.rig.app->init();
+        t.rig.clock.settle();
+        t.tray->init();
+        QCOMPARE(shown, QList<bool>{});
+        t.trayAvailable = false; // the tray host went away, seen at the next change
+        t.rig.service().statusDoc = with(safeMode, "version", "2");
+        t.rig.clock.advance(2s);
+        t.rig.service().statusDoc = with(safeMode, "version", "3");
+        t.rig.clock.advance(2s); // no news is not said again
+        QCOMPARE(shown, QList<bool>{true});
+        t.trayAvailable = true;
+        t.rig.service().statusDoc = safeMode;
+        t.rig.clock.advance(2s);
+        QCOMPARE(shown, (QList<bool>{true, false}));
     }
 
     void quietStartShowsTheWindowOnlyForSetup_data() {
