@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "worker/models.h"
 
 #include <QList>
@@ -29,13 +30,27 @@ struct TrayMenuItem {
     bool operator==(const TrayMenuItem&) const = default;
 };
 
-QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update);
+// How the service answers, as the tray tells it: the last status is only shown as it is while
+// the service answers.
+enum class TrayLink {
+    answering,
+    silent,       // polls go out and nothing comes back: the status shown may be old
+    reconnecting, // polls fail; the service is being looked for or restarted
+    down,         // given up on for now: the fatal screen shows
+};
+
+// The link as the state has it now; `silentAfter`: how old a status may be while answering.
+TrayLink trayLink(const AppState& state, milliseconds silentAfter);
+
+QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update,
+                                  TrayLink link = TrayLink::answering);
 // "apply" in Control Mode, "advisory" otherwise.
 QString trayIconKind(const std::optional<TessilStatus>& status);
 // The icon image for a kind, a resource of the application.
 QString trayIconPath(const QString& kind);
-// "Tessil — {console} · {mode}", or "Tessil" before the first status.
-QString trayTooltip(const std::optional<TessilStatus>& status);
+// "Tessil — {console} · {mode}", or "Tessil" before the first status; what the link says
+// instead while the service does not answer.
+QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link = TrayLink::answering);
 
 struct TraySetup {
     bool quietStart = false; // the window stays hidden at start
@@ -76,6 +91,10 @@ public:
     QMenu& menu() const { return *menu_; }
     // The icon image last set; empty while no icon is shown.
     QString iconPath() const { return iconPath_; }
+    // The icon is greyed: the service does not answer.
+    bool iconDimmed() const { return iconDimmed_; }
+    // A status older than this, with the service still polled, is told as not answering.
+    static constexpr milliseconds silentAfter{6000};
 
 private:
     void _click(const QString& key);
@@ -91,6 +110,8 @@ private:
     QSystemTrayIcon* icon_;
     std::shared_ptr<DesktopNotifier> notifier_;
     QString iconPath_;
+    bool iconDimmed_ = false;
+    Timer silenceCheck_; // looks again once the last status would be old
     QList<TrayMenuItem> items_;
     QList<QAction*> actions_;
     bool outage_ = false; // the service was out of reach when last looked at

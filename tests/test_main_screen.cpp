@@ -442,12 +442,19 @@ private slots:
         }));
     }
 
-    void trayRequestWaitsForAReadyConsole() {
+    // A request that cannot be served now is turned down with a word, never served later by
+    // itself; one that can opens the question.
+    void trayRequestIsServedOnlyWhenItCanBe() {
         Screen s(readyStatus({{"state", "connecting"}}));
         s.rig.app->requestArmConfirm();
         QCoreApplication::processEvents();
         QVERIFY(!openDialog("arm-dialog"));
+        QCOMPARE(s.rig.app->message(),
+                 QString("Control Mode can't be switched on now — the console isn't ready."));
         s.poll(readyStatus());
+        QCoreApplication::processEvents();
+        QVERIFY(!openDialog("arm-dialog"));
+        s.rig.app->requestArmConfirm();
         QCoreApplication::processEvents();
         QDialog* dialog = openDialog("arm-dialog");
         QVERIFY(dialog);
