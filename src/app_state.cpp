@@ -429,10 +429,13 @@ QCoro::Task<> AppState::quitEverything() {
 QCoro::Task<> AppState::_stopService() {
     supervisor_.stop();
     pollTimer_ = Timer();
-    if (const std::shared_ptr<WorkerClient> client = client_) {
-        // Polls still waiting must not hold the connections the quit request needs, nor keep
+    const std::shared_ptr<WorkerClient> client = client_;
+    if (client)
+        // Polls still waiting must not hold the connections a quit request needs, nor keep
         // the program waiting for a reply that will never end.
         client->abortCalls();
+    // A service this program only attached to is someone else's: it keeps running.
+    if (client && proc_ && proc_->startedService()) {
         try {
             co_await client->quit(quitLimit);
         } catch (...) {

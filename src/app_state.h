@@ -88,7 +88,11 @@ public:
     Reply disarm();
     Reply rateService(std::optional<int> rating);
     Reply setAlertEmail(QString text);
+    // Asks the main screen for the Control Mode question; when Control Mode cannot be switched
+    // on now, says why instead, so that nothing pops up later by itself.
     void requestArmConfirm();
+    // Why Control Mode cannot be asked for now, or none when it can.
+    std::optional<QString> armUnavailable() const;
     void dismissResidentHint();
     QString warningsTo(const TessilStatus& status) const;
     // A warnings address is empty (the church owner) or one e-mail address.
@@ -220,6 +224,8 @@ public:
     Clock& clock() const { return clock_; }
     std::shared_ptr<WorkerClient> client() const { return client_; }
     bool starting() const { return starting_; }
+    // The last poll was answered: the service is there to act on. False before the first.
+    bool serviceAnswering() const { return client_ && status_ && !fatal_ && !unreachableSince_; }
     std::optional<QString> fatal() const { return fatal_; }
     std::optional<QString> fatalDetail() const { return fatalDetail_; }
     std::optional<QString> tried() const { return tried_; }

@@ -26,7 +26,6 @@
 #include <QLocale>
 #include <QTextStream>
 #include <QThreadPool>
-#include <QVBoxLayout>
 #include <variant>
 
 namespace {
@@ -95,6 +94,12 @@ int main(int argc, char** argv) {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const bool preview = isPreviewBuild(environment);
 
+    // A second copy would start a second service and stop the first one's when it quits. It
+    // hands over before any window system is opened: a launch by a timer may have no display.
+    SingleInstance single(SingleInstance::defaultSocketPath(environment));
+    if (single.handOver(arguments))
+        return 0;
+
     QApplication application(argc, argv);
     // Qt's raster engine splits every large fill across the global pool and waits for it, so
     // more than one helper buys nothing; letting it retire soon after painting stops leaves
@@ -107,10 +112,7 @@ int main(int argc, char** argv) {
     // Docks, switchers and Wayland compositors match the window to its launcher by this name.
     application.setDesktopFileName(QStringLiteral("com.velquor.tessil"));
 
-    // A second copy would start a second service and stop the first one's when it quits.
-    SingleInstance single(SingleInstance::defaultSocketPath(environment));
-    if (!single.claim(application.arguments()))
-        return 0;
+    single.listen();
 
     application.setWindowIcon(suiteAppIcon());
 
@@ -148,10 +150,13 @@ int main(int argc, char** argv) {
         updates = std::make_unique<UpdateController>(state, *updater, std::move(updateSetup));
     }
     TrayController* tray = nullptr; // built right after the window, before any close can come
-    MainWindow window(windowTitle(preview), [&tray] { tray->closeRequested(); });
+    MainWindow window(
+        windowTitle(preview), [&tray] { tray->closeRequested(); },
+        [&state] { state.quitEverything(); }, preferences);
     window.setLeaveCheck([&window] { return ScheduleCard::mayLeaveAll(&window); });
     TraySetup traySetup;
     traySetup.quietStart = quiet;
+    traySetup.showWindowMenu = [&window](bool shown) { window.setMenuShown(shown); };
     if (updates) {
         traySetup.updateMenu = [&updates] {
             if (!updates->started())
@@ -182,9 +187,7 @@ int main(int argc, char** argv) {
             updates->init(); // not waited for
         trayController.init();
     });
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(root);
+    window.setContent(root);
     QObject::connect(&single, &SingleInstance::launched, &window,
                      [&background, &trayController](const QStringList& arguments) {
                          if (arguments.contains(background)) {

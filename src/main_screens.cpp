@@ -69,6 +69,8 @@ constexpr int cardPadding = 24;
 constexpr int smallestMargin = 24;
 const QString tryAgainText = QStringLiteral("Try again");
 const QString tryingText = QStringLiteral("Trying…");
+// The screen speaks of the service: the app showing it is running.
+const QString headlineText = QStringLiteral("The Tessil service isn't running");
 } // namespace
 
 FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* parent)
@@ -77,7 +79,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
     auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAccessibleName(QStringLiteral("Tessil isn't running"));
+    scroll->setAccessibleName(headlineText);
     outer->addWidget(scroll);
 
     auto* page = new QWidget;
@@ -103,7 +105,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
 
     auto* headline = new QHBoxLayout;
     auto* mark = new SuiteMarkIcon(26, card);
-    auto* title = new QLabel(QStringLiteral("Tessil isn't running"), card);
+    auto* title = new QLabel(headlineText, card);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setWeight(QFont::DemiBold);

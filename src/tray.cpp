@@ -13,8 +13,29 @@
 #include <QWidget>
 
 namespace {
-QString statusLine(const TessilStatus& status) {
-    return QStringLiteral("%1 · %2").arg(status.consoleLabel(), modeChip(status));
+// The console as the status tells of its link to it: its name only while it is connected.
+QString consoleWords(const TessilStatus& status) {
+    for (const StatusLine& line : StatusSummary::of(status).lines)
+        if (line.id == QLatin1String("console-line"))
+            return line.text;
+    return status.consoleLabel();
+}
+
+QString statusLine(const std::optional<TessilStatus>& status, TrayLink link) {
+    switch (link) {
+    case TrayLink::down:
+        return QStringLiteral("The Tessil service isn't running");
+    case TrayLink::reconnecting:
+        return QStringLiteral("Reconnecting to the Tessil service…");
+    case TrayLink::silent:
+    case TrayLink::answering:
+        break;
+    }
+    if (!status)
+        return QStringLiteral("Starting…");
+    const QString line = QStringLiteral("%1 · %2").arg(consoleWords(*status), modeChip(*status));
+    // What it last said, marked as such: a countdown that stands still is no surprise.
+    return link == TrayLink::silent ? line + QStringLiteral(" — waiting for the service") : line;
 }
 
 bool inControlMode(const std::optional<TessilStatus>& status) {
@@ -35,19 +56,39 @@ private:
 };
 } // namespace
 
-QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update) {
+TrayLink trayLink(const AppState& state, milliseconds silentAfter) {
+    if (state.fatal())
+        return TrayLink::down;
+    if (!state.status())
+        return TrayLink::answering; // starting
+    if (!state.serviceAnswering())
+        return TrayLink::reconnecting;
+    const std::optional<qint64> at = state.statusAt();
+    if (at && state.clock().msecsSinceEpoch() - *at >= silentAfter.count())
+        return TrayLink::silent;
+    return TrayLink::answering;
+}
+
+QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update,
+                                  TrayLink link) {
     const TrayMenuItem separator{{}, {}, true};
+    const bool control = inControlMode(status);
+    // The way back to Safe Mode stays while the service is there to hear it; the way into
+    // Control Mode only while it answers and may switch.
+    const bool reachable = link == TrayLink::answering || link == TrayLink::silent;
+    const bool armable =
+        control ? reachable
+                : link == TrayLink::answering && status && status->ready() && status->canApply();
     QList<TrayMenuItem> items;
-    items << TrayMenuItem{QStringLiteral("status"),
-                          status ? statusLine(*status) : QStringLiteral("Starting…"), false, false};
+    items << TrayMenuItem{QStringLiteral("status"), statusLine(status, link), false, false};
     items << separator;
     if (status && !status->termsCurrent())
         items << TrayMenuItem{QStringLiteral("terms"), QStringLiteral("Accept new terms…")};
     items << TrayMenuItem{QStringLiteral("open"), QStringLiteral("Open Tessil")};
     items << TrayMenuItem{QStringLiteral("arm"),
-                          inControlMode(status) ? QStringLiteral("Back to Safe Mode")
-                                                : QStringLiteral("Switch to Control Mode…"),
-                          false, status && status->ready() && status->canApply()};
+                          control ? QStringLiteral("Back to Safe Mode")
+                                  : QStringLiteral("Switch to Control Mode…"),
+                          false, armable};
     items << separator;
     if (update != UpdateMenu::none)
         items << TrayMenuItem{QStringLiteral("update"), update == UpdateMenu::ready
@@ -65,8 +106,10 @@ QString trayIconPath(const QString& kind) {
     return QStringLiteral(":/assets/tray/%1.png").arg(kind);
 }
 
-QString trayTooltip(const std::optional<TessilStatus>& status) {
-    return status ? QStringLiteral("Tessil — ") + statusLine(*status) : QStringLiteral("Tessil");
+QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link) {
+    if (!status && link == TrayLink::answering)
+        return QStringLiteral("Tessil");
+    return QStringLiteral("Tessil — ") + statusLine(status, link);
 }
 
 TrayController::TrayController(AppState& state, QWidget& window, TraySetup setup)
@@ -117,14 +160,26 @@ bool TrayController::windowShown() const {
 }
 
 void TrayController::closeRequested() {
-    if (setUp() && setup_.trayAvailable())
-        window_.hide();
-    else
+    if (!setUp())
         state_.quitEverything();
+    else if (setup_.trayAvailable())
+        window_.hide();
+    else { // in the task bar, where a relaunch also finds it; only Quit ends the program
+        _syncWindowMenu(false);
+        window_.showMinimized();
+    }
+}
+
+void TrayController::_syncWindowMenu(bool trayShown) {
+    if (setup_.showWindowMenu && trayShown == windowMenuShown_) {
+        windowMenuShown_ = !trayShown;
+        setup_.showWindowMenu(windowMenuShown_);
+    }
 }
 
 void TrayController::sync() {
     _noticeOutage();
+    _syncWindowMenu(setup_.trayAvailable());
     if (!setUp()) {
         if (!iconPath_.isEmpty()) {
             icon_->hide();
@@ -133,16 +188,35 @@ void TrayController::sync() {
         return;
     }
     const auto& status = state_.status();
-    const QString path = trayIconPath(trayIconKind(status));
-    if (path != iconPath_) {
-        icon_->setIcon(QIcon(shippedPng(path)));
+    const TrayLink link = trayLink(state_, silentAfter);
+    // Nothing answers: no Control Mode can be under way, and the grey says the rest is unknown.
+    const bool dimmed = link == TrayLink::reconnecting || link == TrayLink::down;
+    const QString path = trayIconPath(dimmed ? QStringLiteral("advisory") : trayIconKind(status));
+    if (path != iconPath_ || dimmed != iconDimmed_) {
+        const QPixmap image = shippedPng(path);
+        icon_->setIcon(dimmed ? QIcon(QIcon(image).pixmap(image.size(), QIcon::Disabled))
+                              : QIcon(image));
         icon_->show();
         iconPath_ = path;
+        iconDimmed_ = dimmed;
     }
-    const QString tooltip = trayTooltip(status);
+    const QString tooltip = trayTooltip(status, link);
     if (icon_->toolTip() != tooltip)
         icon_->setToolTip(tooltip);
-    _setMenu(trayMenuItems(status, setup_.updateMenu ? setup_.updateMenu() : UpdateMenu::none));
+    _setMenu(
+        trayMenuItems(status, setup_.updateMenu ? setup_.updateMenu() : UpdateMenu::none, link));
+    // A service that stops answering changes nothing by itself, and one that answers again
+    // with the same status neither: look again when the last status would be old, and while
+    // it is, at each poll's pace.
+    if (link == TrayLink::answering && state_.statusAt()) {
+        const qint64 age = state_.clock().msecsSinceEpoch() - *state_.statusAt();
+        silenceCheck_ =
+            state_.clock().start(milliseconds(silentAfter.count() - age), [this] { sync(); });
+    } else if (link == TrayLink::silent) {
+        silenceCheck_ = state_.clock().start(milliseconds(2000), [this] { sync(); });
+    } else {
+        silenceCheck_ = Timer();
+    }
 }
 
 void TrayController::_setMenu(const QList<TrayMenuItem>& items) {

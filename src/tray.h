@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "worker/models.h"
 
 #include <QList>
@@ -29,13 +30,27 @@ struct TrayMenuItem {
     bool operator==(const TrayMenuItem&) const = default;
 };
 
-QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update);
+// How the service answers, as the tray tells it: the last status is only shown as it is while
+// the service answers.
+enum class TrayLink {
+    answering,
+    silent,       // polls go out and nothing comes back: the status shown may be old
+    reconnecting, // polls fail; the service is being looked for or restarted
+    down,         // given up on for now: the fatal screen shows
+};
+
+// The link as the state has it now; `silentAfter`: how old a status may be while answering.
+TrayLink trayLink(const AppState& state, milliseconds silentAfter);
+
+QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update,
+                                  TrayLink link = TrayLink::answering);
 // "apply" in Control Mode, "advisory" otherwise.
 QString trayIconKind(const std::optional<TessilStatus>& status);
 // The icon image for a kind, a resource of the application.
 QString trayIconPath(const QString& kind);
-// "Tessil — {console} · {mode}", or "Tessil" before the first status.
-QString trayTooltip(const std::optional<TessilStatus>& status);
+// "Tessil — {console} · {mode}", or "Tessil" before the first status; what the link says
+// instead while the service does not answer.
+QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link = TrayLink::answering);
 
 struct TraySetup {
     bool quietStart = false; // the window stays hidden at start
@@ -43,6 +58,8 @@ struct TraySetup {
     std::shared_ptr<DesktopNotifier> notifier;
     // none: asks the desktop whether it has a system tray
     std::function<bool()> trayAvailable;
+    // Shows or hides the window's own menu with Quit, wanted while no tray offers one.
+    std::function<void(bool)> showWindowMenu;
     // Both none without an updater.
     std::function<UpdateMenu()> updateMenu;
     std::function<void()> operatorUpdate;
@@ -50,7 +67,8 @@ struct TraySetup {
 
 // The tray icon and its menu, the window's close rule and the news told while the window is
 // out of sight. Once set up, closing the window hides it and the tray brings it back; on a
-// desktop without a system tray closing quits, since nothing could bring the window back.
+// desktop without a system tray it minimises instead, since nothing could bring a hidden window
+// back, and the window's own menu offers Quit. Before setup closing quits.
 class TrayController : public QObject {
     Q_OBJECT
 public:
@@ -73,11 +91,17 @@ public:
     QMenu& menu() const { return *menu_; }
     // The icon image last set; empty while no icon is shown.
     QString iconPath() const { return iconPath_; }
+    // The icon is greyed: the service does not answer.
+    bool iconDimmed() const { return iconDimmed_; }
+    // A status older than this, with the service still polled, is told as not answering.
+    static constexpr milliseconds silentAfter{6000};
 
 private:
     void _click(const QString& key);
     void _setMenu(const QList<TrayMenuItem>& items);
     void _noticeOutage();
+    // The window's own menu is there exactly while no tray is.
+    void _syncWindowMenu(bool trayShown);
 
     AppState& state_;
     QWidget& window_;
@@ -86,7 +110,10 @@ private:
     QSystemTrayIcon* icon_;
     std::shared_ptr<DesktopNotifier> notifier_;
     QString iconPath_;
+    bool iconDimmed_ = false;
+    Timer silenceCheck_; // looks again once the last status would be old
     QList<TrayMenuItem> items_;
     QList<QAction*> actions_;
     bool outage_ = false; // the service was out of reach when last looked at
+    bool windowMenuShown_ = false;
 };

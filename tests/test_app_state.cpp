@@ -408,8 +408,16 @@ private slots:
         QCOMPARE(app.message(), AppState::notAnEmailText());
     }
 
+    void quitAsksTheServiceAndGivesItUp_data() {
+        QTest::addColumn<bool>("started");
+        QTest::newRow("started by this program") << true;
+        // Someone else's service keeps running.
+        QTest::newRow("only attached to") << false;
+    }
     void quitAsksTheServiceAndGivesItUp() {
+        QFETCH(bool, started);
         Rig rig;
+        rig.worker->started = started;
         AppState& app = rig.started();
         int quits = 0;
         app.onQuit = [&] { ++quits; };
@@ -418,7 +426,7 @@ private slots:
         rig.clock.settle();
         QCOMPARE(quits, 1);
         QVERIFY(app.supervisor().stopped());
-        QCOMPARE(rig.service().count("POST /quit"), 1);
+        QCOMPARE(rig.service().count("POST /quit"), started ? 1 : 0);
         QCOMPARE(rig.worker->disposedWith.size(), 1);
         QCOMPARE(rig.worker->disposedWith[0].get(), rig.worker->nextClient.get());
         const int polls = rig.service().count("GET /status");

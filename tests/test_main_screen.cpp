@@ -1,4 +1,5 @@
 #include "screens/main_screen.h"
+#include "screens/mode_card.h"
 #include "support/app_rig.h"
 #include "support/fake_cloud.h"
 #include "support/find.h"
@@ -17,7 +18,9 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -164,6 +167,30 @@ private slots:
         QCOMPARE(s.text("apply-remaining"), QString("Control Mode · 1:01 left"));
         s.poll(readyStatus());
         QCOMPARE(s.find<InfoCard>("mode-card")->titleLabel()->text(), QString("Safe Mode"));
+    }
+
+    // Double-clicking Back to Safe Mode: the second click lands on Switch to Control Mode…,
+    // shown in its place, and is no request of its own. A click after the double-click time is.
+    void secondClickOnTheSwappedButtonIsIgnored() {
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(50);
+        ModeCard card;
+        QSignalSpy arms(&card, &ModeCard::armRequested);
+        QSignalSpy disarms(&card, &ModeCard::disarmRequested);
+        card.present(TessilStatus(controlStatus()), false, 119);
+        card.show();
+        auto* disarm = control<QPushButton>(&card, "disarm");
+        auto* arm = control<QPushButton>(&card, "arm");
+        QTest::mouseClick(disarm, Qt::LeftButton);
+        card.present(TessilStatus(readyStatus()), false, 0);
+        QTest::mouseDClick(arm, Qt::LeftButton);
+        QTest::mouseClick(arm, Qt::LeftButton);
+        QCOMPARE(disarms.count(), 1);
+        QCOMPARE(arms.count(), 0);
+        QTest::qWait(60);
+        QTest::mouseClick(arm, Qt::LeftButton);
+        QCOMPARE(arms.count(), 1);
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
     }
 
     // Enter answers with Cancel: only a press of the emphasised button arms.
@@ -521,12 +548,19 @@ private slots:
         }));
     }
 
-    void trayRequestWaitsForAReadyConsole() {
+    // A request that cannot be served now is turned down with a word, never served later by
+    // itself; one that can opens the question.
+    void trayRequestIsServedOnlyWhenItCanBe() {
         Screen s(readyStatus({{"state", "connecting"}}));
         s.rig.app->requestArmConfirm();
         QCoreApplication::processEvents();
         QVERIFY(!openDialog("arm-dialog"));
+        QCOMPARE(s.rig.app->message(),
+                 QString("Control Mode can't be switched on now — the console isn't ready."));
         s.poll(readyStatus());
+        QCoreApplication::processEvents();
+        QVERIFY(!openDialog("arm-dialog"));
+        s.rig.app->requestArmConfirm();
         QCoreApplication::processEvents();
         QDialog* dialog = openDialog("arm-dialog");
         QVERIFY(dialog);

@@ -1,5 +1,6 @@
 #include "main_app.h"
 #include "main_screens.h"
+#include "main_window.h"
 #include "platform/app_log.h"
 #include "suite_theme.h"
 #include "support/app_rig.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTest>
@@ -216,6 +218,46 @@ private slots:
         QVERIFY(notice->isVisibleTo(&root));
         rig.clock.advance(4s);
         QVERIFY(!notice->isVisibleTo(&root));
+    }
+
+    // Ctrl+W closes by the window's close rule, Ctrl+Q quits; both ask the leave check first.
+    // The place and size come back in the next run.
+    void windowKeysAndPlace() {
+        auto prefs = std::make_shared<MemoryPreferences>();
+        int closes = 0;
+        int quits = 0;
+        bool mayLeave = false;
+        const QRect place(120, 90, 700, 600);
+        {
+            MainWindow window(
+                "Tessil", [&] { ++closes; }, [&] { ++quits; }, prefs);
+            window.setLeaveCheck([&]() -> QCoro::Task<bool> { co_return mayLeave; });
+            window.setContent(new QWidget);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            window.setGeometry(place);
+            QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+            QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+            QCOMPARE(closes + quits, 0); // unsaved edits, say
+            mayLeave = true;
+            QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+            QCOMPARE(closes, 1);
+            QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+            QCOMPARE(quits, 1);
+            QVERIFY(!window.menuBar()->isVisible()); // a tray offers Quit
+            window.setMenuShown(true);
+            QVERIFY(window.menuBar()->isVisible());
+        }
+        {
+            // A run that never shows its window leaves the place as it was.
+            MainWindow hidden(
+                "Tessil", [] {}, {}, prefs);
+            QCOMPARE(hidden.geometry(), place);
+            hidden.move(0, 0);
+        }
+        MainWindow again(
+            "Tessil", [] {}, {}, prefs);
+        QCOMPARE(again.geometry(), place);
     }
 
     void reportWithoutDetailOrVersion() {

@@ -40,11 +40,14 @@ public:
         environment_.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     }
 
-    QProcess& launch(const QStringList& arguments) {
-        copies_.push_back(std::make_unique<QProcess>());
-        copies_.back()->setProcessEnvironment(environment_);
-        copies_.back()->start(TESSIL_APP, arguments);
-        return *copies_.back();
+    QProcess& launch(const QStringList& arguments) { return _start(arguments, environment_); }
+
+    // As a timer of the user's service manager starts it: no display and little else.
+    QProcess& launchBare(const QStringList& arguments) {
+        QProcessEnvironment bare;
+        for (const QString& name : {u"HOME"_s, u"XDG_RUNTIME_DIR"_s})
+            bare.insert(name, environment_.value(name));
+        return _start(arguments, bare);
     }
 
     // The launch gave itself to the running copy and ended cleanly.
@@ -70,6 +73,13 @@ public:
     }
 
 private:
+    QProcess& _start(const QStringList& arguments, const QProcessEnvironment& environment) {
+        copies_.push_back(std::make_unique<QProcess>());
+        copies_.back()->setProcessEnvironment(environment);
+        copies_.back()->start(TESSIL_APP, arguments);
+        return *copies_.back();
+    }
+
     QString log() const {
         QFile log(home_.filePath(u"state/Tessil/app.log"_s));
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
@@ -113,6 +123,10 @@ private slots:
         QTRY_COMPARE(session.logged(u"a later launch brings the window forward"_s), 1);
         QVERIFY(Session::handedOver(session.launch({kBackground})));
         QTRY_COMPARE(session.logged(u"a later launch ran in the background"_s), 1);
+        // The hand-over comes before any window system is opened.
+        QProcess& bare = session.launchBare({kBackground});
+        QVERIFY2(Session::handedOver(bare), bare.readAllStandardError().constData());
+        QTRY_COMPARE(session.logged(u"a later launch ran in the background"_s), 2);
 
         QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(session.logged(u"spawning worker"_s), 1);

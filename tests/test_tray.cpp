@@ -63,6 +63,25 @@ public:
     }
 };
 
+// A service whose status replies take the transport's whole limit while it is hung.
+class HangingService : public FakeWorkerClient {
+public:
+    explicit HangingService(Clock& clock) : clock_(clock) {}
+    bool hung = false;
+    QCoro::Task<QJsonObject> call(QByteArray method, QString path, std::optional<JsonBody> body,
+                                  std::optional<milliseconds> limit, Shape shape) override {
+        if (hung && path == "/status") {
+            auto wait = clock_.sleep(45s);
+            co_await std::move(wait);
+        }
+        auto reply = FakeWorkerClient::call(method, path, std::move(body), limit, shape);
+        co_return co_await std::move(reply);
+    }
+
+private:
+    Clock& clock_;
+};
+
 // The tray with its window on a rig, wired as start-up wires it.
 struct TrayRig {
     Rig rig;
@@ -164,6 +183,7 @@ TrayDesktop* desktop = nullptr;
 } // namespace
 
 Q_DECLARE_METATYPE(UpdateMenu)
+Q_DECLARE_METATYPE(TrayLink)
 
 class TestTray : public QObject {
     Q_OBJECT
@@ -196,18 +216,32 @@ private slots:
             << withArming(safeMode, "can_apply", false) << UpdateMenu::none
             << QStringList{"status|Demo board · Safe Mode|off", "-", "open|Open Tessil|on",
                            "arm|Switch to Control Mode…|off",   "-", "quit|Quit Tessil|on"};
+        // The way back to Safe Mode is never greyed while the service says Control Mode.
         QTest::newRow("may not apply, control")
             << withArming(controlMode, "can_apply", false) << UpdateMenu::none
             << QStringList{"status|Demo board · Control Mode · 2:05 left|off",
                            "-",
                            "open|Open Tessil|on",
-                           "arm|Back to Safe Mode|off",
+                           "arm|Back to Safe Mode|on",
                            "-",
                            "quit|Quit Tessil|on"};
+        QTest::newRow("console unreachable, control")
+            << with(controlMode, "state", "error") << UpdateMenu::none
+            << QStringList{
+                   "status|Can't reach the board (Demo board) · Control Mode · 2:05 left|off",
+                   "-",
+                   "open|Open Tessil|on",
+                   "arm|Back to Safe Mode|on",
+                   "-",
+                   "quit|Quit Tessil|on"};
         QTest::newRow("not ready")
             << with(safeMode, "state", "reconnecting") << UpdateMenu::none
-            << QStringList{"status|Demo board · Safe Mode|off", "-", "open|Open Tessil|on",
-                           "arm|Switch to Control Mode…|off",   "-", "quit|Quit Tessil|on"};
+            << QStringList{"status|Reconnecting to the console… · Safe Mode|off",
+                           "-",
+                           "open|Open Tessil|on",
+                           "arm|Switch to Control Mode…|off",
+                           "-",
+                           "quit|Quit Tessil|on"};
         QTest::newRow("new terms")
             << with(safeMode, "terms_current", false) << UpdateMenu::none
             << QStringList{"status|Demo board · Safe Mode|off", "-", "terms|Accept new terms…|on"} +
@@ -232,19 +266,55 @@ private slots:
                        : QString("Tessil"));
     }
 
+    // While the service does not answer, what it last said is not shown as now.
+    void menuFollowsTheServiceLink_data() {
+        QTest::addColumn<QJsonObject>("status");
+        QTest::addColumn<TrayLink>("link");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("armable");
+        QTest::newRow("down, safe")
+            << safeMode << TrayLink::down << "The Tessil service isn't running" << false;
+        QTest::newRow("down, control")
+            << controlMode << TrayLink::down << "The Tessil service isn't running" << false;
+        QTest::newRow("reconnecting") << controlMode << TrayLink::reconnecting
+                                      << "Reconnecting to the Tessil service…" << false;
+        QTest::newRow("silent, safe")
+            << safeMode << TrayLink::silent << "Demo board · Safe Mode — waiting for the service"
+            << false;
+        // A service that is slow to answer may still hear the way back.
+        QTest::newRow("silent, control")
+            << controlMode << TrayLink::silent
+            << "Demo board · Control Mode · 2:05 left — waiting for the service" << true;
+    }
+    void menuFollowsTheServiceLink() {
+        QFETCH(QJsonObject, status);
+        QFETCH(TrayLink, link);
+        QFETCH(QString, line);
+        const QList<TrayMenuItem> items =
+            trayMenuItems(TessilStatus(status), UpdateMenu::none, link);
+        QCOMPARE(items.value(0).label, line);
+        QCOMPARE(trayTooltip(TessilStatus(status), link), "Tessil — " + line);
+        const auto arm = std::find_if(items.begin(), items.end(),
+                                      [](const TrayMenuItem& item) { return item.key == "arm"; });
+        QVERIFY(arm != items.end());
+        QTEST(arm->enabled, "armable");
+    }
+
     void closeRule_data() {
         QTest::addColumn<QJsonObject>("status"); // empty: the service never answers
         QTest::addColumn<bool>("trayAvailable");
-        QTest::addColumn<bool>("quits");
-        QTest::newRow("no status yet") << QJsonObject() << true << true;
-        QTest::newRow("setup needed") << needsSetup << true << true;
-        QTest::newRow("set up") << safeMode << true << false;
-        // Hidden without a tray, the window could never come back.
-        QTest::newRow("set up, no tray") << safeMode << false << true;
+        QTest::addColumn<QString>("after"); // "quit", "hidden" or "minimized"
+        QTest::newRow("no status yet") << QJsonObject() << true << "quit";
+        QTest::newRow("setup needed") << needsSetup << true << "quit";
+        QTest::newRow("set up") << safeMode << true << "hidden";
+        // Hidden without a tray, the window could never come back; the service keeps running.
+        QTest::newRow("set up, no tray") << safeMode << false << "minimized";
+        QTest::newRow("setup needed, no tray") << needsSetup << false << "quit";
     }
     void closeRule() {
         QFETCH(QJsonObject, status);
         QFETCH(bool, trayAvailable);
+        QFETCH(QString, after);
         TrayRig t;
         t.trayAvailable = trayAvailable;
         if (status.isEmpty())
@@ -255,10 +325,43 @@ private slots:
         tray.showWindow();
         tray.closeRequested();
         t.rig.clock.settle();
-        QFETCH(bool, quits);
+        const bool quits = after == "quit";
         QCOMPARE(t.quits, quits ? 1 : 0);
-        QCOMPARE(t.window.isVisible(), quits); // quitting leaves it as it is until the end
+        QCOMPARE(t.window.isVisible(), after != "hidden"); // a quit leaves it until the end
+        QCOMPARE(t.window.isMinimized(), after == "minimized");
+        QCOMPARE(tray.windowShown(), quits);
         QCOMPARE(t.rig.service().count("POST /quit"), quits && !status.isEmpty() ? 1 : 0);
+        if (!quits) { // a relaunch, or the tray, brings it back
+            tray.showWindow();
+            QVERIFY(tray.windowShown());
+        }
+    }
+
+    void windowMenuOnlyWithoutATray() {
+        TrayRig t;
+        QList<bool> shown;
+        t.rig.service().statusDoc = safeMode;
+        t.build();
+        // As start-up wires it; the tray is rebuilt with the hook.
+        TraySetup setup;
+        setup.notifier = t.notices;
+        setup.trayAvailable = [&t] { return *t.trayAvailable; };
+        setup.showWindowMenu = [&shown](bool on) { shown << on; };
+        t.tray = std::make_unique<TrayController>(*t.rig.app, t.window, std::move(setup));
+        t.rig.app->init();
+        t.rig.clock.settle();
+        t.tray->init();
+        QCOMPARE(shown, QList<bool>{});
+        t.trayAvailable = false; // the tray host went away, seen at the next change
+        t.rig.service().statusDoc = with(safeMode, "version", "2");
+        t.rig.clock.advance(2s);
+        t.rig.service().statusDoc = with(safeMode, "version", "3");
+        t.rig.clock.advance(2s); // no news is not said again
+        QCOMPARE(shown, QList<bool>{true});
+        t.trayAvailable = true;
+        t.rig.service().statusDoc = safeMode;
+        t.rig.clock.advance(2s);
+        QCOMPARE(shown, (QList<bool>{true, false}));
     }
 
     void quietStartShowsTheWindowOnlyForSetup_data() {
@@ -301,6 +404,62 @@ private slots:
         t.rig.clock.advance(2s);
         QCOMPARE(tray.iconPath(), QString());
         QVERIFY(!tray.icon().isVisible());
+    }
+
+    // With the service gone, the tray says so and offers no mode switch; a request made
+    // meanwhile is turned down with a word and never served once the service is back.
+    void outageOnTheTray() {
+        TrayRig t;
+        t.rig.service().statusDoc = safeMode;
+        TrayController& tray = t.started();
+        AppState& app = *t.rig.app;
+        QVERIFY(!tray.iconDimmed());
+        QCOMPARE(t.action("arm")->isEnabled(), true);
+
+        t.rig.service().alive = false;
+        t.rig.worker->failWith = "no service found";
+        t.rig.clock.advance(2s);
+        QCOMPARE(t.action("status")->text(), QString("Reconnecting to the Tessil service…"));
+        QCOMPARE(tray.icon().toolTip(), QString("Tessil — Reconnecting to the Tessil service…"));
+        QVERIFY(tray.iconDimmed());
+        QCOMPARE(tray.iconPath(), QString(":/assets/tray/advisory.png"));
+        QVERIFY(!t.action("arm")->isEnabled());
+        app.requestArmConfirm(); // a menu opened before the outage
+        QVERIFY(!app.armConfirmRequested());
+        QCOMPARE(app.message(), QString("Control Mode can't be switched on now — the Tessil "
+                                        "service isn't answering."));
+        t.rig.clock.advance(40s);
+        QCOMPARE(t.action("status")->text(), QString("The Tessil service isn't running"));
+
+        t.rig.service().alive = true;
+        t.rig.worker->failWith.reset();
+        t.rig.clock.advance(20s);
+        QVERIFY(!app.fatal());
+        QCOMPARE(t.action("status")->text(), QString("Demo board · Safe Mode"));
+        QVERIFY(!tray.iconDimmed());
+        QVERIFY(t.action("arm")->isEnabled());
+        QVERIFY(!app.armConfirmRequested());
+    }
+
+    // A service that hangs leaves the last status standing: the tray says it is waiting, and
+    // stops saying so once answers come again, even the same ones.
+    void hungServiceIsToldAsWaiting() {
+        TrayRig t;
+        auto service = std::make_shared<HangingService>(t.rig.clock);
+        service->statusDoc = controlMode;
+        t.rig.worker->nextClient = service;
+        TrayController& tray = t.started();
+        const QString counting = "Demo board · Control Mode · 2:05 left";
+        QCOMPARE(t.action("status")->text(), counting);
+        service->hung = true;
+        t.rig.clock.advance(TrayController::silentAfter);
+        QCOMPARE(t.action("status")->text(), counting + " — waiting for the service");
+        QVERIFY(t.action("arm")->isEnabled()); // Back to Safe Mode
+        QVERIFY(!tray.iconDimmed());
+        QCOMPARE(tray.iconPath(), QString(":/assets/tray/apply.png"));
+        service->hung = false;
+        t.rig.clock.advance(45s);
+        QCOMPARE(t.action("status")->text(), counting);
     }
 
     void clicks_data() {

@@ -26,6 +26,7 @@ public:
     }
     QCoro::Task<> dispose(std::shared_ptr<WorkerClient>) override { co_return; }
     QStringList stderrTail() const override { return {}; }
+    bool startedService() const override { return true; }
 
 private:
     QList<QUrl> urls_;

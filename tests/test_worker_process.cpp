@@ -329,6 +329,7 @@ private slots:
         auto client = awaitTask(process->connect());
         QCOMPARE(scene.log.filter("spawning worker: ").isEmpty(), used);
         QCOMPARE(!process->pid(), used);
+        QCOMPARE(process->startedService(), !used); // only a started copy is ours to stop
         if (used) {
             QCOMPARE(process->url(), url);
             QCOMPARE(process->token(), token);

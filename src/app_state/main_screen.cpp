@@ -63,8 +63,23 @@ QString AppState::notAnEmailText() {
 }
 
 void AppState::requestArmConfirm() {
+    if (const std::optional<QString> why = armUnavailable()) {
+        say(*why);
+        return;
+    }
     armConfirmRequested_ = true;
     notify();
+}
+
+std::optional<QString> AppState::armUnavailable() const {
+    const QString cannot = QStringLiteral("Control Mode can't be switched on now — %1");
+    if (!serviceAnswering())
+        return cannot.arg(QStringLiteral("the Tessil service isn't answering."));
+    if (!status_->canApply())
+        return cannot.arg(QStringLiteral("this console stays in Safe Mode."));
+    if (!status_->ready())
+        return cannot.arg(QStringLiteral("the console isn't ready."));
+    return std::nullopt;
 }
 
 void AppState::dismissResidentHint() {

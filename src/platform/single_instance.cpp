@@ -47,18 +47,27 @@ QString runtimeFolder(const QProcessEnvironment& env) {
 SingleInstance::SingleInstance(QString socketPath, Clock& clock, QObject* parent)
     : QObject(parent), socketPath_(std::move(socketPath)), clock_(clock) {}
 
+SingleInstance::~SingleInstance() = default;
+
 QString SingleInstance::defaultSocketPath(const QProcessEnvironment& env) {
     return u"%1/tessil-%2.socket"_s.arg(runtimeFolder(env)).arg(::getuid());
 }
 
 bool SingleInstance::claim(const QStringList& arguments) {
+    if (handOver(arguments))
+        return false;
+    listen();
+    return true;
+}
+
+bool SingleInstance::handOver(const QStringList& arguments) {
     // Two launches at the same moment must not both find nobody and both listen; a holder
     // that is stuck is not waited for beyond the time one hand-over may take.
-    QLockFile deciding(socketPath_ + u".lock"_s);
-    deciding.tryLock(int(peerLimit.count()) * 2);
-    if (_handOver(arguments))
+    deciding_ = std::make_unique<QLockFile>(socketPath_ + u".lock"_s);
+    deciding_->tryLock(int(peerLimit.count()) * 2);
+    if (!_handOver(arguments))
         return false;
-    _listen();
+    deciding_.reset();
     return true;
 }
 
@@ -80,7 +89,7 @@ bool SingleInstance::_handOver(const QStringList& arguments) const {
     return true;
 }
 
-void SingleInstance::_listen() {
+void SingleInstance::listen() {
     // Nobody answered, so a socket file left here is a crashed copy's.
     QLocalServer::removeServer(socketPath_);
     server_ = new QLocalServer(this);
@@ -90,6 +99,7 @@ void SingleInstance::_listen() {
     if (!server_->listen(socketPath_))
         appLog(u"cannot listen for later launches at %1: %2"_s.arg(socketPath_,
                                                                    server_->errorString()));
+    deciding_.reset();
 }
 
 void SingleInstance::_accept() {

@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <memory>
 #include <unordered_map>
 
 class QLocalServer;
+class QLockFile;
 class QLocalSocket;
 
 // One running copy per user session. A later launch hands its arguments to the running copy
@@ -21,13 +23,19 @@ public:
 
     explicit SingleInstance(QString socketPath, Clock& clock = SystemClock::instance(),
                             QObject* parent = nullptr);
+    ~SingleInstance() override;
 
     // <runtime folder>/tessil-<uid>.socket; the runtime folder is $XDG_RUNTIME_DIR when it is
     // absolute, else the platform's runtime location, else the temporary folder.
     static QString defaultSocketPath(const QProcessEnvironment& env);
 
-    // True when this copy is the first and now listens; false when a running copy took
-    // `arguments` and this one should end.
+    // True when a running copy took `arguments` and this one should end. Needs no application
+    // object, so a later launch ends before it opens any display. When it yields false, this
+    // copy is the first: it holds the right to listen until listen().
+    bool handOver(const QStringList& arguments);
+    // After handOver() yielded false, once the application object exists.
+    void listen();
+    // Both steps at once: true when this copy is the first and now listens.
     bool claim(const QStringList& arguments);
 
 signals:
@@ -37,13 +45,14 @@ signals:
 private:
     // Whether a running copy is there, and so took the arguments or could not be reached.
     bool _handOver(const QStringList& arguments) const;
-    void _listen();
     void _accept();
     void _read(QLocalSocket* peer);
     void _drop(QLocalSocket* peer);
 
     QString socketPath_;
     Clock& clock_;
+    // Held from the hand-over to listening: two launches at once must not both become first.
+    std::unique_ptr<QLockFile> deciding_;
     QLocalServer* server_ = nullptr;
     std::unordered_map<QLocalSocket*, Timer> deadlines_;
 };

@@ -315,14 +315,19 @@ QString SystemdWakeAgent::unitFolder() const {
     return userConfigFolder(environment()) + QStringLiteral("/systemd/user");
 }
 
+namespace {
+// Both start Tessil in the desktop's session, with its display, and end with it.
+const QStringList inGraphicalSession = {QStringLiteral("PartOf=graphical-session.target"),
+                                        QStringLiteral("After=graphical-session.target")};
+} // namespace
+
 QByteArray SystemdWakeAgent::wakeService(const QString& executable) {
-    return serviceUnit(QStringLiteral("Open Tessil before a service"), executable, {}, {});
+    return serviceUnit(QStringLiteral("Open Tessil before a service"), executable,
+                       inGraphicalSession, {});
 }
 
 QByteArray SystemdWakeAgent::loginService(const QString& executable) {
-    return serviceUnit(QStringLiteral("Open Tessil at login"), executable,
-                       {QStringLiteral("PartOf=graphical-session.target"),
-                        QStringLiteral("After=graphical-session.target")},
+    return serviceUnit(QStringLiteral("Open Tessil at login"), executable, inGraphicalSession,
                        {QStringLiteral("WantedBy=graphical-session.target")});
 }
 

@@ -450,7 +450,7 @@ QWidget* FirstRunScreen::_donePage() {
     connect(openByItself_, &QCheckBox::toggled, this, [this](bool on) { m_.openByItself = on; });
     doneColumn_->addWidget(openByItself_);
     doneColumn_->addSpacing(20);
-    auto* finish = kindButton(QStringLiteral("Open the Tessil"), "finish", "outlined", page);
+    auto* finish = kindButton(QStringLiteral("Open Tessil"), "finish", "outlined", page);
     connect(finish, &QPushButton::clicked, this, [this] { finishOrAsk(); });
     addButtonRow(doneColumn_, nullptr, finish);
     return page;

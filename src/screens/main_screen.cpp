@@ -461,9 +461,13 @@ void MainScreen::_serveRequests(const std::optional<TessilStatus>& status) {
         state_.clearAudioInputRequest();
         QTimer::singleShot(0, this, [this] { showAudioInputDialog(); });
     }
-    if (state_.armConfirmRequested() && status && status->ready() && !status->armed()) {
+    if (state_.armConfirmRequested()) {
         state_.clearArmConfirmRequest();
-        QTimer::singleShot(0, this, [this, status = *status] { _confirmArm(status); });
+        // Asked for while it could be served; one that can no longer be is dropped, not kept.
+        if (const std::optional<QString> why = state_.armUnavailable())
+            QTimer::singleShot(0, this, [this, why = *why] { state_.say(why); });
+        else if (status && !status->armed())
+            QTimer::singleShot(0, this, [this, status = *status] { _confirmArm(status); });
     }
 }
 

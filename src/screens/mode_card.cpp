@@ -5,6 +5,8 @@
 #include "suite_theme.h"
 #include "views/ticking_label.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,6 +51,8 @@ ModeCard::ModeCard(QWidget* parent)
     disarm_->setProperty("kind", "tonal");
     column->addWidget(arm_, 0, Qt::AlignLeft);
     column->addWidget(disarm_, 0, Qt::AlignLeft);
+    arm_->installEventFilter(this);
+    disarm_->installEventFilter(this);
     connect(arm_, &QPushButton::clicked, this, &ModeCard::armRequested);
     connect(disarm_, &QPushButton::clicked, this, &ModeCard::disarmRequested);
 }
@@ -81,6 +85,18 @@ void ModeCard::present(const TessilStatus& status, bool busy, double remainingS)
     disarm_->setEnabled(!busy);
     setShown(arm_, !armed);
     setShown(disarm_, armed);
+    if (shownArmed_ && *shownArmed_ != armed)
+        swapped_.start();
+    shownArmed_ = armed;
+}
+
+bool ModeCard::eventFilter(QObject* watched, QEvent* event) {
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && (watched == arm_ || watched == disarm_) && swapped_.isValid() &&
+        swapped_.elapsed() < QApplication::doubleClickInterval())
+        return true;
+    return InfoCard::eventFilter(watched, event);
 }
 
 void ModeCard::showRemaining(const TessilStatus& status, double remainingS) {

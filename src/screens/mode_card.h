@@ -3,6 +3,9 @@
 #include "views/common.h"
 #include "worker/models.h"
 
+#include <QElapsedTimer>
+#include <optional>
+
 class QPushButton;
 class TickingLabel;
 
@@ -21,10 +24,17 @@ signals:
     void armRequested();
     void disarmRequested();
 
+protected:
+    // A press on the button that has just taken the other's place is the rest of a double
+    // click on the other one, not a request of its own.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TickingLabel* remaining_;
     QString reservedFor_; // the widest countdown the label is sized for, digits as zeros
     QLabel* text_;
     QPushButton* arm_;
     QPushButton* disarm_;
+    std::optional<bool> shownArmed_; // the mode the buttons last showed
+    QElapsedTimer swapped_;          // since one button took the other's place
 };

@@ -16,4 +16,7 @@ public:
     // then terminates it. A service that was only attached to is left running.
     virtual QCoro::Task<> dispose(std::shared_ptr<WorkerClient> client = nullptr) = 0;
     virtual QStringList stderrTail() const = 0;
+    // The service reached was started by this object and still runs: only such a one is
+    // this program's to stop.
+    virtual bool startedService() const = 0;
 };

@@ -102,6 +102,7 @@ public:
     QCoro::Task<std::shared_ptr<WorkerClient>> attach();
     QCoro::Task<> dispose(std::shared_ptr<WorkerClient> client = nullptr) override;
     QStringList stderrTail() const override { return stderrTail_; }
+    bool startedService() const override { return current_ != nullptr; }
 
     QString controlFile() const;
     static QString defaultConfigPath(const QString& home);

@@ -55,6 +55,8 @@ public:
         co_return;
     }
     QStringList stderrTail() const override { return tail; }
+    bool startedService() const override { return started; }
+    bool started = true; // false: the service was found running
 };
 
 // Preferences in memory; `broken` makes every read and write fail.

@@ -40,6 +40,7 @@ public:
     }
     QCoro::Task<> dispose(std::shared_ptr<WorkerClient>) override { co_return; }
     QStringList stderrTail() const override { return {}; }
+    bool startedService() const override { return false; }
 
 private:
     std::shared_ptr<WorkerClient> client_;
