@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -102,6 +104,25 @@ private slots:
         Window window(status);
         QCOMPARE(window.screen(), screen);
         QVERIFY(!window.shown("terms-needed-card"));
+    }
+
+    // The terms screen has no message line: a link that nothing opened is offered to copy.
+    void aLinkThatDoesNotOpenIsOfferedToCopy() {
+        QJsonObject status = newTerms();
+        status["config"] = QJsonObject{{"terms_url", "https://tessil.example/terms"}};
+        Screen s(status);
+        s.rig.app->urlOpener = [](const QUrl&) { return false; };
+        s.screen->show();
+        s.find<QPushButton>("terms-link")->click();
+        QDialog* offer = openDialog("link-failed-dialog");
+        QVERIFY(offer);
+        QCOMPARE(control<QLabel>(offer, "link-failed-link")->text(),
+                 QString("https://tessil.example/terms"));
+        QCOMPARE(control<QLabel>(offer, "link-failed-link")->textFormat(), Qt::PlainText);
+        control<QPushButton>(offer, "dialog-copy-link")->click();
+        QCOMPARE(QApplication::clipboard()->text(), QString("https://tessil.example/terms"));
+        control<QPushButton>(offer, "dialog-close")->click();
+        QTRY_VERIFY(!openDialog("link-failed-dialog"));
     }
 
     void screenShowsWhatTheStatusCarries_data() {

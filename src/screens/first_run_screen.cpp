@@ -8,6 +8,7 @@
 #include "views/common.h"
 #include "views/connector_handoff.h"
 #include "views/fade.h"
+#include "views/link_offer.h"
 #include "views/schedule_editor.h"
 #include "views/terms_box.h"
 
@@ -204,7 +205,7 @@ QWidget* FirstRunScreen::_termsPage() {
     page->setObjectName("terms-page");
     QVBoxLayout* column = pageColumn(page);
     terms_ = new TermsBox(
-        240, [this](const QUrl& url) { return state_._openLink(url.toString()); }, page);
+        240, offeringOpener(state_, this), page);
     connect(terms_, &TermsBox::acceptedChanged, this, [this](bool on) {
         m_.termsAccepted = on;
         _present();
@@ -637,7 +638,7 @@ void FirstRunScreen::_presentDone() {
     const QString link = m_.link();
     if (!link.isEmpty() && !handoff_) {
         handoff_ = new ConnectorHandoff(
-            link, false, [this](const QUrl& url) { return state_._openLink(url.toString()); },
+            link, false, offeringOpener(state_, this),
             [this] { m_.linkCopied = true; }, pages_[lastPage]);
         handoff_->setObjectName("connector-handoff");
         doneColumn_->insertWidget(doneColumn_->indexOf(noLink_), handoff_);

@@ -4,6 +4,7 @@
 #include "suite_theme.h"
 #include "views/common.h"
 #include "views/flow_layout.h"
+#include "views/link_offer.h"
 #include "views/terms_box.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ TermsUpdateScreen::TermsUpdateScreen(AppState& state, QWidget* parent)
     column->addSpacing(20);
 
     terms_ = new TermsBox(
-        280, [this](const QUrl& url) { return state_._openLink(url.toString()); }, card);
+        280, offeringOpener(state_, this), card);
     connect(terms_, &TermsBox::acceptedChanged, this, &TermsUpdateScreen::_present);
     column->addWidget(terms_);
     column->addSpacing(8);
