@@ -21,7 +21,8 @@ QString consoleWords(const TessilStatus& status) {
     return status.consoleLabel();
 }
 
-QString statusLine(const std::optional<TessilStatus>& status, TrayLink link) {
+QString statusLine(const std::optional<TessilStatus>& status, TrayLink link,
+                   std::optional<double> remainingS) {
     switch (link) {
     case TrayLink::down:
         return QStringLiteral("The Tessil service isn't running");
@@ -33,7 +34,8 @@ QString statusLine(const std::optional<TessilStatus>& status, TrayLink link) {
     }
     if (!status)
         return QStringLiteral("Starting…");
-    const QString line = QStringLiteral("%1 · %2").arg(consoleWords(*status), modeChip(*status));
+    const QString line =
+        QStringLiteral("%1 · %2").arg(consoleWords(*status), modeChip(*status, remainingS));
     // What it last said, marked as such: a countdown that stands still is no surprise.
     return link == TrayLink::silent ? line + QStringLiteral(" — waiting for the service") : line;
 }
@@ -70,7 +72,7 @@ TrayLink trayLink(const AppState& state, milliseconds silentAfter) {
 }
 
 QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update,
-                                  TrayLink link) {
+                                  TrayLink link, std::optional<double> remainingS) {
     const TrayMenuItem separator{{}, {}, true};
     const bool control = inControlMode(status);
     // The way back to Safe Mode stays while the service is there to hear it; the way into
@@ -80,7 +82,8 @@ QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, Upd
         control ? reachable
                 : link == TrayLink::answering && status && status->ready() && status->canApply();
     QList<TrayMenuItem> items;
-    items << TrayMenuItem{QStringLiteral("status"), statusLine(status, link), false, false};
+    items << TrayMenuItem{QStringLiteral("status"), statusLine(status, link, remainingS), false,
+                          false};
     items << separator;
     if (status && !status->termsCurrent())
         items << TrayMenuItem{QStringLiteral("terms"), QStringLiteral("Accept new terms…")};
@@ -106,10 +109,11 @@ QString trayIconPath(const QString& kind) {
     return QStringLiteral(":/assets/tray/%1.png").arg(kind);
 }
 
-QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link) {
+QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link,
+                    std::optional<double> remainingS) {
     if (!status && link == TrayLink::answering)
         return QStringLiteral("Tessil");
-    return QStringLiteral("Tessil — ") + statusLine(status, link);
+    return QStringLiteral("Tessil — ") + statusLine(status, link, remainingS);
 }
 
 TrayController::TrayController(AppState& state, QWidget& window, TraySetup setup)
@@ -200,11 +204,14 @@ void TrayController::sync() {
         iconPath_ = path;
         iconDimmed_ = dimmed;
     }
-    const QString tooltip = trayTooltip(status, link);
+    // Control Mode's time left as the window counts it, also while the service is slow to say.
+    const std::optional<double> remaining =
+        inControlMode(status) ? std::optional(state_.applyRemainingNow()) : std::nullopt;
+    const QString tooltip = trayTooltip(status, link, remaining);
     if (icon_->toolTip() != tooltip)
         icon_->setToolTip(tooltip);
-    _setMenu(
-        trayMenuItems(status, setup_.updateMenu ? setup_.updateMenu() : UpdateMenu::none, link));
+    _setMenu(trayMenuItems(status, setup_.updateMenu ? setup_.updateMenu() : UpdateMenu::none, link,
+                           remaining));
     // A service that stops answering changes nothing by itself, and one that answers again
     // with the same status neither: look again when the last status would be old, and while
     // it is, at each poll's pace.

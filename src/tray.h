@@ -42,15 +42,18 @@ enum class TrayLink {
 // The link as the state has it now; `silentAfter`: how old a status may be while answering.
 TrayLink trayLink(const AppState& state, milliseconds silentAfter);
 
+// `remainingS`: Control Mode's seconds left as counted here, in place of the status's own count.
 QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update,
-                                  TrayLink link = TrayLink::answering);
+                                  TrayLink link = TrayLink::answering,
+                                  std::optional<double> remainingS = std::nullopt);
 // "apply" in Control Mode, "advisory" otherwise.
 QString trayIconKind(const std::optional<TessilStatus>& status);
 // The icon image for a kind, a resource of the application.
 QString trayIconPath(const QString& kind);
 // "Tessil — {console} · {mode}", or "Tessil" before the first status; what the link says
 // instead while the service does not answer.
-QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link = TrayLink::answering);
+QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link = TrayLink::answering,
+                    std::optional<double> remainingS = std::nullopt);
 
 struct TraySetup {
     bool quietStart = false; // the window stays hidden at start

@@ -272,28 +272,39 @@ private slots:
         QTest::addColumn<TrayLink>("link");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("armable");
+        QTest::addColumn<double>("remainingS"); // counted here; below 0: none
         QTest::newRow("down, safe")
-            << safeMode << TrayLink::down << "The Tessil service isn't running" << false;
+            << safeMode << TrayLink::down << "The Tessil service isn't running" << false << -1.0;
         QTest::newRow("down, control")
-            << controlMode << TrayLink::down << "The Tessil service isn't running" << false;
+            << controlMode << TrayLink::down << "The Tessil service isn't running" << false << -1.0;
         QTest::newRow("reconnecting") << controlMode << TrayLink::reconnecting
-                                      << "Reconnecting to the Tessil service…" << false;
+                                      << "Reconnecting to the Tessil service…" << false << -1.0;
         QTest::newRow("silent, safe")
             << safeMode << TrayLink::silent << "Demo board · Safe Mode — waiting for the service"
-            << false;
+            << false << -1.0;
         // A service that is slow to answer may still hear the way back.
         QTest::newRow("silent, control")
             << controlMode << TrayLink::silent
-            << "Demo board · Control Mode · 2:05 left — waiting for the service" << true;
+            << "Demo board · Control Mode · 2:05 left — waiting for the service" << true << -1.0;
+        // The time left goes on as the window counts it while the service is silent.
+        QTest::newRow("silent, control, counted here")
+            << controlMode << TrayLink::silent
+            << "Demo board · Control Mode · 1:35 left — waiting for the service" << true << 95.0;
+        QTest::newRow("answering, counted here")
+            << controlMode << TrayLink::answering << "Demo board · Control Mode · 1:35 left" << true
+            << 95.0;
     }
     void menuFollowsTheServiceLink() {
         QFETCH(QJsonObject, status);
         QFETCH(TrayLink, link);
         QFETCH(QString, line);
+        QFETCH(double, remainingS);
+        const std::optional<double> remaining =
+            remainingS < 0 ? std::nullopt : std::optional(remainingS);
         const QList<TrayMenuItem> items =
-            trayMenuItems(TessilStatus(status), UpdateMenu::none, link);
+            trayMenuItems(TessilStatus(status), UpdateMenu::none, link, remaining);
         QCOMPARE(items.value(0).label, line);
-        QCOMPARE(trayTooltip(TessilStatus(status), link), "Tessil — " + line);
+        QCOMPARE(trayTooltip(TessilStatus(status), link, remaining), "Tessil — " + line);
         const auto arm = std::find_if(items.begin(), items.end(),
                                       [](const TrayMenuItem& item) { return item.key == "arm"; });
         QVERIFY(arm != items.end());
@@ -453,7 +464,9 @@ private slots:
         QCOMPARE(t.action("status")->text(), counting);
         service->hung = true;
         t.rig.clock.advance(TrayController::silentAfter);
-        QCOMPARE(t.action("status")->text(), counting + " — waiting for the service");
+        // The time left goes on while the service is silent, as the window counts it.
+        QCOMPARE(t.action("status")->text(),
+                 "Demo board · Control Mode · 1:59 left — waiting for the service");
         QVERIFY(t.action("arm")->isEnabled()); // Back to Safe Mode
         QVERIFY(!tray.iconDimmed());
         QCOMPARE(tray.iconPath(), QString(":/assets/tray/apply.png"));
