@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -456,8 +457,6 @@ private slots:
         QTest::newRow("canceled, with a note")
             << "cancel" << json(R"({"status":"cancelled","message":"Request withdrawn."})")
             << "Request withdrawn.";
-        QTest::newRow("cancel failed") << "cancel" << QJsonObject()
-                                       << "You canceled this request. You can ask again any time.";
     }
 
     void requestAnswered() {
@@ -472,11 +471,8 @@ private slots:
             s.seats->answers["join_status"] = answer;
             s.rig.clock.advance(5s);
         } else {
-            if (answer.isEmpty())
-                s.seats->failure = SeatError("down", 500);
             s.seats->answers["join_cancel"] = answer;
             s.click("add-cancel-request");
-            s.seats->failure.reset();
             QCOMPARE(s.seats->calls.filter("join_cancel").last(),
                      QString(R"(join_cancel tok-1 {"request_id":"jr-1"})"));
         }
@@ -487,6 +483,28 @@ private slots:
         const int polls = s.count("join_status");
         s.rig.clock.advance(20s);
         QCOMPARE(s.count("join_status"), polls); // no more checks once answered
+    }
+
+    // A cancel that did not get through leaves the request waiting, and says so.
+    void cancelFailed() {
+        DialogRig s;
+        s.seats->refusals["connect"] = {
+            json(R"({"error":"no_seat","church":"Grace","pending_request":"jr-1"})")};
+        s.open(true);
+        s.seats->failure = SeatError("down", 500);
+        s.click("add-cancel-request");
+        s.seats->failure.reset();
+        QCOMPARE(s.count("join_cancel"), 1);
+        QCOMPARE(s.step(), Step::waiting);
+        QVERIFY(s.shown("add-waiting"));
+        QVERIFY(s.shown("add-cancel-request"));
+        QVERIFY(s.enabled("add-cancel-request"));
+        QCOMPARE(s.text("add-error"), "We couldn't cancel your request just now. Try again.");
+        const int polls = s.count("join_status");
+        s.seats->answers["join_status"] = json(R"({"status":"pending"})");
+        s.rig.clock.advance(5s);
+        QCOMPARE(s.count("join_status"), polls + 1); // still checked for an answer
+        QVERIFY(s.shown("add-error"));
     }
 
     void differentEmail() {
@@ -652,6 +670,38 @@ private slots:
         QCOMPARE(asked, 3);
         delete card;
         QCOMPARE(clock.pending(), 0);
+    }
+
+    // Made hidden, the view keeps its code until it is shown; an old one is replaced first.
+    void codeViewShownLate() {
+        FakeClock clock;
+        int asked = 0;
+        auto source = [&]() -> QCoro::Task<std::optional<QString>> {
+            const int n = ++asked;
+            auto wait = clock.sleep(1s);
+            co_await std::move(wait);
+            co_return QString("https://account.tessil.example/connect?c=%1").arg(n);
+        };
+        QWidget window;
+        auto* card = new ConnectAiCard(clock, source, {}, true, ConnectAiCard::refreshPeriod,
+                                       "new-connection", &window);
+        auto* code = card->findChild<QrCodeView*>("connect-ai-qr");
+        clock.advance(1s);
+        QCOMPARE(code->text(), QString("https://account.tessil.example/connect?c=1"));
+        clock.advance(ConnectAiCard::refreshPeriod - 2s);
+        window.show(); // a code not yet at its age is shown as it is
+        QCOMPARE(asked, 1);
+        QVERIFY(code->isVisible());
+        window.hide();
+        clock.advance(627s - ConnectAiCard::refreshPeriod + 1s);
+        QCOMPARE(asked, 1);
+        window.show();
+        QCOMPARE(asked, 2);
+        QVERIFY(!code->isVisible()); // the old code is not shown while the new one comes
+        QVERIFY(card->findChild<QProgressBar*>()->isVisible());
+        clock.advance(1s);
+        QVERIFY(code->isVisible());
+        QCOMPARE(code->text(), QString("https://account.tessil.example/connect?c=2"));
     }
 };
 

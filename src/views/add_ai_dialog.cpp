@@ -580,9 +580,15 @@ QCoro::Task<> AddAiDialog::_cancelRequest() {
         reply = co_await state_.cancelJoin(*requestId_);
     if (!self || closed_)
         co_return;
-    const std::optional<QString> message = reply ? reply->message() : std::nullopt;
-    answer_ =
-        message.value_or(QStringLiteral("You canceled this request. You can ask again any time."));
+    if (requestId_ && !reply) {
+        // The request may still be waiting for an answer: it stays shown, and so do the checks.
+        error_ = QStringLiteral("We couldn't cancel your request just now. Try again.");
+        _schedulePoll();
+        _end();
+        co_return;
+    }
+    answer_ = reply->message().value_or(
+        QStringLiteral("You canceled this request. You can ask again any time."));
     step_ = Step::answered;
     _end();
 }
