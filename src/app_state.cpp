@@ -420,6 +420,8 @@ double AppState::applyRemainingNow() const {
 QCoro::Task<> AppState::quitEverything() {
     if (std::exchange(quitting_, true))
         co_return;
+    // Ended here at once; the auth service is told while the service stops, not waited for.
+    endSession(QStringLiteral("Tessil quits"));
     auto stopped = _stopService();
     co_await std::move(stopped);
     if (onQuit)

@@ -165,6 +165,8 @@ public:
     QCoro::Task<> verifySignInCode(QString email, QString code);
     QCoro::Task<> signOut();
     QCoro::Task<> signOutQuietly();
+    // Signs out quietly, with the reason in the log; nothing without a session.
+    QCoro::Task<> endSession(QString why);
     // Each replaces its list when someone is signed in; a failure is said and keeps the list.
     QCoro::Task<> loadMemberships();
     QCoro::Task<> loadSeatConnections();

@@ -20,6 +20,7 @@
 #include "update/quiet_relaunch.h"
 #include "update/sparkle_updater.h"
 #include "update/update_controller.h"
+#include "views/sign_in_guard.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
     state.notifier = trayController.notifier();
     state.windowShown = [&trayController] { return trayController.windowShown(); };
     state.onQuit = [] { QCoreApplication::exit(0); };
+    const SignInGuard signInGuard(state, window, SystemClock::instance());
     const std::unique_ptr<SleepWatch> sleepWatch = SleepWatch::forPlatform();
     QObject::connect(sleepWatch.get(), &SleepWatch::woke, &state, &AppState::woke);
     QuitSignals quitSignals;

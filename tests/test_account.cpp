@@ -5,11 +5,13 @@
 #include "support/app_rig.h"
 #include "support/fake_cloud.h"
 #include "support/find.h"
+#include "views/sign_in_guard.h"
 #include "worker/cloud_records.h"
 
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -58,6 +60,7 @@ struct Account {
     std::shared_ptr<FakeAuthPort> port = std::make_shared<FakeAuthPort>();
     std::shared_ptr<FakeSeatClient> cloud = std::make_shared<FakeSeatClient>(rig.clock);
     int addYourAi = 0;
+    int signIns = 0;
     int reloads = 0;
     std::unique_ptr<AccountCard> card;
 
@@ -68,7 +71,7 @@ struct Account {
         rig.service().statusDoc = readyWith(config);
         rig.started();
         card = std::make_unique<AccountCard>(
-            *rig.app, [this] { ++addYourAi; }, [this] { ++reloads; });
+            *rig.app, [this] { ++addYourAi; }, [this] { ++signIns; }, [this] { ++reloads; });
     }
     void signIn(const QString& email = "pat@grace.example") {
         port->signIn(email); // after the start, which ends any session it finds
@@ -138,6 +141,9 @@ private slots:
         QVERIFY(!a.shows("claim-campus"));
         control<QPushButton>(a.card.get(), "account-cant-scan")->click();
         QCOMPARE(a.addYourAi, 1);
+        QVERIFY(a.shows("account-sign-in-line"));
+        control<QPushButton>(a.card.get(), "account-sign-in")->click();
+        QCOMPARE(a.signIns, 1);
 
         a.signIn();
         QVERIFY(!a.shows("account-scan-line"));
@@ -152,6 +158,69 @@ private slots:
         QCOMPARE(a.message(), QString("Signed out"));
         QVERIFY(a.shows("account-scan-line"));
         QVERIFY(!a.shows("sign-out"));
+    }
+
+    // Nobody stays signed in on a shared computer: the session ends by itself.
+    void sessionEndsByItself_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("window hidden") << "hide"
+                                       << "signed out: the window was hidden";
+        QTest::newRow("window minimised") << "minimise"
+                                          << "signed out: the window was minimised";
+        QTest::newRow("Tessil quits") << "quit"
+                                      << "signed out: Tessil quits";
+    }
+
+    void sessionEndsByItself() {
+        QFETCH(QString, how);
+        QFETCH(QString, logged);
+        Account a;
+        QWidget window;
+        window.show();
+        const SignInGuard guard(*a.rig.app, window, a.rig.clock);
+        window.hide(); // nobody signed in: nothing to end
+        window.show();
+        QVERIFY(!a.port->calls.contains("signOut"));
+        a.signIn();
+        if (how == "hide")
+            window.hide();
+        else if (how == "minimise")
+            window.showMinimized();
+        else
+            a.rig.app->quitEverything();
+        settle(a.rig.clock);
+        QVERIFY(!a.port->isSignedIn());
+        QVERIFY(a.rig.log.contains(logged));
+        QVERIFY(a.shows("account-sign-in"));
+    }
+
+    // Any key, click or wheel in the app's windows is use; fifteen minutes without it end the
+    // session.
+    void sessionEndsAfterFifteenMinutesWithoutUse() {
+        Account a;
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        window.show();
+        const SignInGuard guard(*a.rig.app, window, a.rig.clock);
+        a.signIn();
+        a.rig.clock.advance(14min);
+        QTest::keyClick(field, Qt::Key_A);
+        a.rig.clock.advance(14min);
+        QVERIFY(a.port->isSignedIn());
+        QTest::mouseClick(field, Qt::LeftButton);
+        a.rig.clock.advance(15min - 1s);
+        QVERIFY(a.port->isSignedIn());
+        a.rig.clock.advance(1s);
+        settle(a.rig.clock);
+        QVERIFY(!a.port->isSignedIn());
+        QVERIFY(a.rig.log.contains("signed out: 15 minutes without use"));
+
+        a.signIn(); // a new session counts from its own start
+        a.rig.clock.advance(15min - 1s);
+        QVERIFY(a.port->isSignedIn());
+        a.rig.clock.advance(1s);
+        QVERIFY(!a.port->isSignedIn());
     }
 
     void signedInWithoutAnAddress() {

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -372,7 +373,7 @@ private slots:
         QCOMPARE(s.result()->settingsUiUrl(), newLink);
         QCOMPARE(s.seats->calls.filter(QRegularExpression("^(connect|list) ")).mid(1),
                  QStringList({R"(connect tok-1 {"code":"ABCDE12345"})", "list tok-1"}));
-        QVERIFY(!s.port->isSignedIn());
+        QVERIFY(s.port->isSignedIn()); // the account card's session ends by its own rules
         QVERIFY(
             !AppLog::instance().redact("connecting with " + connectLink).contains("ABCDE12345"));
     }
@@ -439,7 +440,6 @@ private slots:
         s.rig.clock.advance(5s);
         QVERIFY(s.closed());
         QCOMPARE(s.result()->settingsUiUrl(), newLink);
-        QVERIFY(!s.port->isSignedIn());
     }
 
     void requestAnswered_data() {
@@ -456,8 +456,6 @@ private slots:
         QTest::newRow("canceled, with a note")
             << "cancel" << json(R"({"status":"cancelled","message":"Request withdrawn."})")
             << "Request withdrawn.";
-        QTest::newRow("cancel failed") << "cancel" << QJsonObject()
-                                       << "You canceled this request. You can ask again any time.";
     }
 
     void requestAnswered() {
@@ -472,11 +470,8 @@ private slots:
             s.seats->answers["join_status"] = answer;
             s.rig.clock.advance(5s);
         } else {
-            if (answer.isEmpty())
-                s.seats->failure = SeatError("down", 500);
             s.seats->answers["join_cancel"] = answer;
             s.click("add-cancel-request");
-            s.seats->failure.reset();
             QCOMPARE(s.seats->calls.filter("join_cancel").last(),
                      QString(R"(join_cancel tok-1 {"request_id":"jr-1"})"));
         }
@@ -487,6 +482,28 @@ private slots:
         const int polls = s.count("join_status");
         s.rig.clock.advance(20s);
         QCOMPARE(s.count("join_status"), polls); // no more checks once answered
+    }
+
+    // A cancel that did not get through leaves the request waiting, and says so.
+    void cancelFailed() {
+        DialogRig s;
+        s.seats->refusals["connect"] = {
+            json(R"({"error":"no_seat","church":"Grace","pending_request":"jr-1"})")};
+        s.open(true);
+        s.seats->failure = SeatError("down", 500);
+        s.click("add-cancel-request");
+        s.seats->failure.reset();
+        QCOMPARE(s.count("join_cancel"), 1);
+        QCOMPARE(s.step(), Step::waiting);
+        QVERIFY(s.shown("add-waiting"));
+        QVERIFY(s.shown("add-cancel-request"));
+        QVERIFY(s.enabled("add-cancel-request"));
+        QCOMPARE(s.text("add-error"), "We couldn't cancel your request just now. Try again.");
+        const int polls = s.count("join_status");
+        s.seats->answers["join_status"] = json(R"({"status":"pending"})");
+        s.rig.clock.advance(5s);
+        QCOMPARE(s.count("join_status"), polls + 1); // still checked for an answer
+        QVERIFY(s.shown("add-error"));
     }
 
     void differentEmail() {
@@ -503,24 +520,36 @@ private slots:
         QVERIFY(s.find<QLineEdit>("add-otp")->text().isEmpty());
     }
 
+    // Closing signs out whom the dialog signed in; a session that was there before (the
+    // account card's) is not the dialog's to end.
     void closing_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("midway"); // while the link is being made
-        for (const char* how : {"Cancel", "Escape", "close button", "window gone"})
-            QTest::newRow(how) << QString(how) << false;
-        QTest::newRow("window gone while making the link") << "window gone" << true;
+        QTest::addColumn<bool>("ownSignIn");
+        for (const bool own : {true, false})
+            for (const char* how : {"Cancel", "Escape", "close button", "window gone"})
+                QTest::addRow("%s, %s", how, own ? "signed in here" : "signed in before")
+                    << QString(how) << false << own;
+        QTest::newRow("window gone while making the link") << "window gone" << true << true;
     }
 
     void closing() {
         QFETCH(QString, how);
         QFETCH(bool, midway);
+        QFETCH(bool, ownSignIn);
         DialogRig s;
         s.seats->refusals["connect"] = {
             json(R"({"error":"no_seat","church":"Grace","pending_request":"jr-1"})"),
             json(R"({"error":"no_seat","church":"Grace","pending_request":"jr-1"})")};
         if (midway)
             s.seats->delay = 1s;
-        s.open(true);
+        if (ownSignIn) {
+            s.toCodeStep();
+            s.find<QLineEdit>("add-otp")->insert("123456");
+            s.rig.clock.settle();
+        } else {
+            s.open(true);
+        }
         QCOMPARE(s.step(), midway ? Step::working : Step::waiting);
         QCOMPARE(s.find<QPushButton>("add-ai-cancel")->isEnabled(), !midway);
         HideWatch watch(s.dialog(), [&] { return s.port->isSignedIn(); });
@@ -538,10 +567,10 @@ private slots:
         QVERIFY(s.outcome->has_value());
         QCOMPARE(s.result(), std::nullopt);
         QVERIFY(!s.dialog());
-        QVERIFY(!s.port->isSignedIn());
+        QCOMPARE(s.port->isSignedIn(), !ownSignIn);
         if (how != "window gone")
-            QCOMPARE(watch.signedInWhenHidden, false); // signed out before it closed
-        QCOMPARE(s.count("join_cancel"), 0);           // the request stays for next time
+            QCOMPARE(watch.signedInWhenHidden, !ownSignIn); // signed out before it closed
+        QCOMPARE(s.count("join_cancel"), 0);                // the request stays for next time
         QCOMPARE(s.count("join_status"), 0);
 
         // Opened again, the waiting request is found at once.
@@ -550,6 +579,31 @@ private slots:
         s.seats->delay = 0ms;
         s.open(true);
         QCOMPARE(s.step(), Step::waiting);
+    }
+
+    // The account card's sign-in: the same code flow, closed as soon as the code is good, and
+    // the session stays for the card.
+    void signInAlone() {
+        DialogRig s;
+        auto signedIn = std::make_shared<std::optional<bool>>();
+        auto run = [](QWidget* parent, AppState& app,
+                      std::shared_ptr<std::optional<bool>> signedIn) -> QCoro::Task<> {
+            *signedIn = co_await showSignInDialog(parent, app, address);
+        };
+        run(s.window.get(), *s.rig.app, signedIn);
+        s.rig.clock.settle();
+        QDialog* dialog = openDialog("sign-in-dialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("Sign in"));
+        control<QPushButton>(dialog, "add-send-code")->click();
+        s.rig.clock.settle();
+        control<QLineEdit>(dialog, "add-otp")->insert("123456");
+        s.rig.clock.settle();
+        QCoreApplication::processEvents();
+        QVERIFY(!openDialog("sign-in-dialog"));
+        QCOMPARE(*signedIn, std::optional(true));
+        QVERIFY(s.port->isSignedIn());
+        QCOMPARE(s.count("connect"), 0); // no link is made by signing in
     }
 
     void askAgainAfterExpiredCode() {
@@ -652,6 +706,38 @@ private slots:
         QCOMPARE(asked, 3);
         delete card;
         QCOMPARE(clock.pending(), 0);
+    }
+
+    // Made hidden, the view keeps its code until it is shown; an old one is replaced first.
+    void codeViewShownLate() {
+        FakeClock clock;
+        int asked = 0;
+        auto source = [&]() -> QCoro::Task<std::optional<QString>> {
+            const int n = ++asked;
+            auto wait = clock.sleep(1s);
+            co_await std::move(wait);
+            co_return QString("https://account.tessil.example/connect?c=%1").arg(n);
+        };
+        QWidget window;
+        auto* card = new ConnectAiCard(clock, source, {}, true, ConnectAiCard::refreshPeriod,
+                                       "new-connection", &window);
+        auto* code = card->findChild<QrCodeView*>("connect-ai-qr");
+        clock.advance(1s);
+        QCOMPARE(code->text(), QString("https://account.tessil.example/connect?c=1"));
+        clock.advance(ConnectAiCard::refreshPeriod - 2s);
+        window.show(); // a code not yet at its age is shown as it is
+        QCOMPARE(asked, 1);
+        QVERIFY(code->isVisible());
+        window.hide();
+        clock.advance(627s - ConnectAiCard::refreshPeriod + 1s);
+        QCOMPARE(asked, 1);
+        window.show();
+        QCOMPARE(asked, 2);
+        QVERIFY(!code->isVisible()); // the old code is not shown while the new one comes
+        QVERIFY(card->findChild<QProgressBar*>()->isVisible());
+        clock.advance(1s);
+        QVERIFY(code->isVisible());
+        QCOMPARE(code->text(), QString("https://account.tessil.example/connect?c=2"));
     }
 };
 

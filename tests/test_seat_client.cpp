@@ -264,6 +264,29 @@ private slots:
                  QString("the cloud account answer has no \"connection\""));
     }
 
+    // A link made or a request withdrawn twice is a fault nobody asked for: the client never
+    // retries by itself, and neither does the network layer under it.
+    void droppedConnectionSendsNothingTwice_data() {
+        QTest::addColumn<QByteArray>("action");
+        QTest::newRow("connect") << QByteArray("connect");
+        QTest::newRow("join_cancel") << QByteArray("join_cancel");
+    }
+
+    void droppedConnectionSendsNothingTwice() {
+        QFETCH(QByteArray, action);
+        HttpStub::Reply listed;
+        listed.body = R"({"connections":[]})";
+        listed.keepAlive = true;
+        stub->on("POST /functions/v1/mcp/seat/list", listed);
+        HttpStub::Reply hungUp;
+        hungUp.hangUp = true;
+        stub->on("POST /functions/v1/mcp/seat/" + action, hungUp);
+        awaitTask(client->listConnections("tok-1"));
+        QVERIFY(failureOf(client->call(action, "tok-1")) != "no failure");
+        QTest::qWait(200); // a resend would be on its way by now
+        QCOMPARE(stub->requestsTo("/functions/v1/mcp/seat/" + action).size(), 1);
+    }
+
     void wholeRequestMustEndWithinFortyFiveSeconds() {
         FakeClock clock;
         HttpSeatClient timed(stub->url().toString() + "/functions/v1/mcp", "k", clock);

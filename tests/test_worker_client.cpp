@@ -261,6 +261,36 @@ private slots:
         QCOMPARE(outcome(client->disarm()), expected);
     }
 
+    // The network layer resends a request whose connection closes before the reply; a POST
+    // may have been acted on, so it is sent once and fails. The polls keep their connection.
+    void postsAreNeverSentTwice_data() {
+        QTest::addColumn<HttpStub::Reply>("reply");
+        HttpStub::Reply dropped;
+        dropped.drop = true;
+        HttpStub::Reply hungUp;
+        hungUp.hangUp = true;
+        QTest::newRow("connection reset") << dropped;
+        QTest::newRow("connection closed") << hungUp;
+    }
+
+    void postsAreNeverSentTwice() {
+        QFETCH(HttpStub::Reply, reply);
+        HttpStub::Reply status;
+        status.body = R"({"state":"ready"})";
+        status.keepAlive = true;
+        stub->on("GET /status", status);
+        stub->on("POST /disarm", reply);
+        QCOMPARE(awaitTask(client->status()).state(), QString("ready"));
+        QCOMPARE(awaitTask(client->status()).state(), QString("ready"));
+        QCOMPARE(outcome(client->disarm()), QString("transport"));
+        QTest::qWait(200); // a resend would be on its way by now
+        QCOMPARE(stub->requestsTo("/disarm").size(), 1);
+        QCOMPARE(awaitTask(client->status()).state(), QString("ready"));
+        QCOMPARE(stub->connections(), 2); // the polls' own, and the one of the POST
+        QCOMPARE(stub->requestsTo("/disarm").value(0).headers.value("connection"),
+                 QByteArray("close"));
+    }
+
     void callLimitShortensTheTransportLimit() {
         HttpStub::Reply hang;
         hang.hang = true;

@@ -79,6 +79,14 @@ QCoro::Task<> AppState::signOutQuietly() {
     notify();
 }
 
+QCoro::Task<> AppState::endSession(QString why) {
+    if (!signedIn())
+        co_return;
+    log_(QStringLiteral("signed out: %1").arg(why));
+    auto out = signOutQuietly(); // named: see the awaiter note
+    co_await std::move(out);
+}
+
 QCoro::Task<> AppState::_initSignIn() {
     const std::shared_ptr<AuthPort> auth = setup_.auth;
     if (!auth)

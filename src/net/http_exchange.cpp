@@ -59,6 +59,33 @@ private:
     bool tooLarge_ = false;
 };
 
+// A request body that can be read once and never rewound. Qt's HTTP layer resends a request
+// by itself when its connection closes before the reply, after rewinding the body; this body
+// makes that resend fail instead, so the request is sent at most once.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override {
+        return data_.size() - read_ + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return read_ == data_.size() && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char* into, qint64 most) override {
+        const qint64 n = std::min(most, data_.size() - read_);
+        std::copy_n(data_.constData() + read_, n, into);
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 read_ = 0;
+};
+
 // A pool of connections that is deleted from the event loop.
 std::shared_ptr<QNetworkAccessManager> makeNetwork() {
     return std::shared_ptr<QNetworkAccessManager>(
@@ -73,6 +100,12 @@ std::shared_ptr<QNetworkAccessManager> makeNetwork() {
 } // namespace
 
 HttpSession::HttpSession(Clock& clock) : clock_(clock), network_(makeNetwork()) {}
+
+QNetworkAccessManager& HttpSession::oneShotNetwork() {
+    if (!oneShot_)
+        oneShot_ = makeNetwork();
+    return *oneShot_;
+}
 
 Timer HttpSession::deadline(milliseconds limit, std::function<void()> expired) {
     const qint64 now = clock_.msecsSinceEpoch();
@@ -111,8 +144,11 @@ void HttpSession::fire() {
 }
 
 void HttpSession::abortExchanges() {
-    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
-        reply->abort();
+    for (const auto& pool : {network_, oneShot_})
+        if (pool)
+            for (QNetworkReply* reply :
+                 pool->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+                reply->abort();
 }
 
 QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
@@ -138,8 +174,17 @@ QCoro::Task<HttpReply> httpExchange(std::shared_ptr<HttpSession> session, QNetwo
     // A redirect is the answer, not a new address to send our token or bearer to.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    QNetworkAccessManager& network = session->network();
-    QNetworkReply* reply = verb == "GET" ? network.get(request) : network.post(request, body);
+    QNetworkReply* reply = nullptr;
+    if (verb == "GET") {
+        reply = session->network().get(request);
+    } else {
+        request.setRawHeader("Connection", "close");
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* once = new OneShotBody(std::move(body));
+        reply = session->oneShotNetwork().post(request, once);
+        once->setParent(reply); // read until the reply has finished
+    }
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
     BodyReader reader(reply, maxBytes);

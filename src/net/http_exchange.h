@@ -27,7 +27,11 @@ public:
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
+    // Keeps its connections open between exchanges, for requests that are safe to repeat.
     QNetworkAccessManager& network() const { return *network_; }
+    // A pool of its own whose connections each serve one request: no request that must not be
+    // sent twice rides on a kept-alive connection the server may just have closed.
+    QNetworkAccessManager& oneShotNetwork();
     Clock& clock() const { return clock_; }
 
     // Calls `expired` once `limit` has passed, unless the returned timer is dropped first.
@@ -47,6 +51,7 @@ private:
 
     Clock& clock_;
     std::shared_ptr<QNetworkAccessManager> network_;
+    std::shared_ptr<QNetworkAccessManager> oneShot_; // made on its first use
     std::vector<Deadline> deadlines_;
     quint64 nextId_ = 1;
     // Left running when its exchanges end early: re-arming costs more than one idle wake.
@@ -59,6 +64,8 @@ private:
 inline constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
 
 // One whole HTTP exchange with a deadline over request and complete reply, and no redirects.
+// Only a GET may be sent again by the network layer when a connection drops; any other verb
+// that loses its connection before the reply fails, since the server may have acted on it.
 // Raises TimeoutError when the deadline passes and TransportError when no complete HTTP reply
 // arrived (a reset, a truncated body, or one larger than maxBytes). The body text is decoded as
 // UTF-8 for JSON without a charset, in the named charset when there is one, and as Latin-1

@@ -45,7 +45,8 @@ QVBoxLayout* tightColumn(QWidget* widget, int spacing) {
 } // namespace
 
 AccountCard::AccountCard(AppState& state, std::function<void()> addYourAi,
-                         std::function<void()> reload, QWidget* parent)
+                         std::function<void()> signIn, std::function<void()> reload,
+                         QWidget* parent)
     : InfoCard("account-card", QStringLiteral("Account"), new QWidget,
                kindButton(QStringLiteral("Sign out"), "sign-out", "text", nullptr), nullptr,
                parent),
@@ -64,6 +65,16 @@ AccountCard::AccountCard(AppState& state, std::function<void()> addYourAi,
     connect(cantScan_, &QPushButton::clicked, this,
             [addYourAi = std::move(addYourAi)] { addYourAi(); });
     out->addWidget(cantScan_, 0, Qt::AlignLeft);
+    out->addSpacing(4);
+    out->addWidget(smallText(QStringLiteral("Signed in, you see your seats and your own AI links "
+                                            "here. Tessil signs you out again when its window "
+                                            "closes, after 15 minutes without use, and when it "
+                                            "quits."),
+                             "account-sign-in-line", signedOut_));
+    signIn_ = kindButton(QStringLiteral("Sign in…"), "account-sign-in", "outlined", signedOut_);
+    showLineIcon(signIn_, personIcon);
+    connect(signIn_, &QPushButton::clicked, this, [signIn = std::move(signIn)] { signIn(); });
+    out->addWidget(signIn_, 0, Qt::AlignLeft);
     column->addWidget(signedOut_);
 
     signedIn_ = new QWidget(body());
@@ -101,6 +112,7 @@ void AccountCard::_present() {
     setShown(signedIn_, signedIn);
     signOut_->setEnabled(!busy);
     cantScan_->setEnabled(!busy);
+    signIn_->setEnabled(!busy);
     claim_->setEnabled(!busy);
     if (!signedIn)
         return;

@@ -239,7 +239,7 @@ void MainScreen::_composeAccountCards() {
     const auto open = [this](const QString& link) { _openLink(link); };
     settings_->setCard(SettingsSection::Slot::account, [this] {
         return new AccountCard(
-            state_, [this] { _addYourAi(); }, [this] { _load(); });
+            state_, [this] { _addYourAi(); }, [this] { _signIn(); }, [this] { _load(); });
     });
     settings_->setCard(SettingsSection::Slot::people, [this, open] {
         return new UsersCard(
@@ -678,6 +678,15 @@ QCoro::Task<> MainScreen::_addYourAi() {
     }
     auto reloaded = _load();
     co_await std::move(reloaded);
+}
+
+// The account card's sign-in: its session stays for the seats, links and claim of this screen.
+QCoro::Task<> MainScreen::_signIn() {
+    QPointer<MainScreen> self(this);
+    auto dialog = showSignInDialog(this, state_, rememberedEmail_);
+    const bool signedIn = co_await std::move(dialog);
+    if (self && signedIn)
+        rememberedEmail_ = state_.authEmail().value_or(rememberedEmail_);
 }
 
 QCoro::Task<> MainScreen::_revoke(ConnectionIdentity connection, bool personal) {

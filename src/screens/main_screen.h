@@ -61,6 +61,7 @@ private:
     void _presentConnections(const TessilStatus& status);
     QCoro::Task<> _addShared();
     QCoro::Task<> _addYourAi();
+    QCoro::Task<> _signIn();
     // Asks "Revoke '{name}'?", then revokes a shared or a personal link and reloads.
     QCoro::Task<> _revoke(ConnectionIdentity connection, bool personal);
     QWidget* _topBar();

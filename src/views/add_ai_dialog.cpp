@@ -85,11 +85,12 @@ QString countdown(const QString& text, int seconds) {
 }
 } // namespace
 
-AddAiDialog::AddAiDialog(AppState& state, const QString& email,
-                         std::shared_ptr<std::optional<AiConnection>> result)
-    : state_(state), result_(std::move(result)), intro_(textLine(QString(), this)),
-      emailLabel_(new QLabel(QStringLiteral("Email"), this)), email_(new QLineEdit(email, this)),
-      noteLine_(textLine("add-note", this)), wait_(textLine("add-wait", this)),
+AddAiDialog::AddAiDialog(AppState& state, const QString& email, std::shared_ptr<Outcome> outcome,
+                         Purpose purpose)
+    : state_(state), result_(std::move(outcome)), purpose_(purpose),
+      intro_(textLine(QString(), this)), emailLabel_(new QLabel(QStringLiteral("Email"), this)),
+      email_(new QLineEdit(email, this)), noteLine_(textLine("add-note", this)),
+      wait_(textLine("add-wait", this)),
       otpLabel_(new QLabel(QStringLiteral("Code from the email"), this)), otp_(new QLineEdit(this)),
       codeButtons_(new QWidget(this)),
       resend_(kindButton(QString(), "add-resend", "text", codeButtons_)),
@@ -106,9 +107,14 @@ AddAiDialog::AddAiDialog(AppState& state, const QString& email,
       errorBox_(new QFrame(this)), errorText_(textLine("add-error", errorBox_)),
       newCode_(kindButton(QString(), "add-new-code", "outlined", this)) {
     setMinimumWidth(contentWidth);
-    intro_->setText(QStringLiteral(
-        "Sign in with your email to get your own link for this computer's board. We email you a "
-        "code. Tessil signs you out of this computer again right after it shows your link."));
+    intro_->setText(
+        purpose_ == Purpose::signIn
+            ? QStringLiteral("Sign in with your email to see your seats and your own AI links. "
+                             "We email you a code. Tessil signs you out again when its window "
+                             "closes, after 15 minutes without use, and when it quits.")
+            : QStringLiteral("Sign in with your email to get your own link for this computer's "
+                             "board. We email you a code. Tessil signs you out of this computer "
+                             "again right after it shows your link."));
     email_->setObjectName("add-email");
     email_->setPlaceholderText(QStringLiteral("name@example.org"));
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -179,7 +185,7 @@ AddAiDialog::AddAiDialog(AppState& state, const QString& email,
         lastCodeLength_ = 0;
         _send();
     });
-    if (state_.signedIn())
+    if (state_.signedIn() && purpose_ == Purpose::addAi)
         step_ = Step::working;
 }
 
@@ -476,6 +482,11 @@ QCoro::Task<> AddAiDialog::_verify() {
     }
     busy_ = false;
     note_.reset();
+    if (purpose_ == Purpose::signIn) {
+        _close(std::nullopt);
+        co_return;
+    }
+    result_->ownsSession = true;
     step_ = Step::working;
     _connect();
 }
@@ -581,9 +592,15 @@ QCoro::Task<> AddAiDialog::_cancelRequest() {
         reply = co_await state_.cancelJoin(*requestId_);
     if (!self || closed_)
         co_return;
-    const std::optional<QString> message = reply ? reply->message() : std::nullopt;
-    answer_ =
-        message.value_or(QStringLiteral("You canceled this request. You can ask again any time."));
+    if (requestId_ && !reply) {
+        // The request may still be waiting for an answer: it stays shown, and so do the checks.
+        error_ = QStringLiteral("We couldn't cancel your request just now. Try again.");
+        _schedulePoll();
+        _end();
+        co_return;
+    }
+    answer_ = reply->message().value_or(
+        QStringLiteral("You canceled this request. You can ask again any time."));
     step_ = Step::answered;
     _end();
 }
@@ -622,30 +639,50 @@ QCoro::Task<> AddAiDialog::_close(std::optional<AiConnection> result) {
     busy_ = true;
     _sync();
     const QPointer<AddAiDialog> self(this);
-    if (state_.signedIn())
+    if (result_->ownsSession && state_.signedIn())
         co_await state_.signOutQuietly();
     if (!self)
         co_return;
-    *result_ = std::move(result);
+    result_->connection = std::move(result);
     closed_ = true;
+    const bool done = result_->connection || (purpose_ == Purpose::signIn && state_.signedIn());
     if (dialog_)
-        dialog_->done(*result_ ? QDialog::Accepted : QDialog::Rejected);
+        dialog_->done(done ? QDialog::Accepted : QDialog::Rejected);
 }
 
-QCoro::Task<std::optional<AiConnection>> showAddAiDialog(QWidget* parent, AppState& state,
-                                                         QString email) {
-    auto result = std::make_shared<std::optional<AiConnection>>();
-    auto* content = new AddAiDialog(state, email, result);
-    const auto [dialog, buttons] = dialogFrame(
-        parent, "add-ai-dialog", QStringLiteral("Add your AI"), content, contentWidth + 48, true);
+namespace {
+QCoro::Task<std::shared_ptr<AddAiDialog::Outcome>>
+runDialog(QWidget* parent, AppState& state, QString email, AddAiDialog::Purpose purpose) {
+    auto outcome = std::make_shared<AddAiDialog::Outcome>();
+    auto* content = new AddAiDialog(state, email, outcome, purpose);
+    const bool signIn = purpose == AddAiDialog::Purpose::signIn;
+    const auto [dialog, buttons] =
+        dialogFrame(parent, signIn ? "sign-in-dialog" : "add-ai-dialog",
+                    signIn ? QStringLiteral("Sign in") : QStringLiteral("Add your AI"), content,
+                    contentWidth + 48, true);
     content->attach(dialog, buttons);
     const QPointer<AppState> app(&state);
     auto shown = showDialog(dialog); // named: see the awaiter note
     co_await std::move(shown);
     // The dialog signs out before it closes; when its window went away instead, it is done here.
-    if (app && app->signedIn()) {
+    if (app && outcome->ownsSession && app->signedIn()) {
         auto out = app->signOutQuietly();
         co_await std::move(out);
     }
-    co_return std::optional<AiConnection>(*result);
+    co_return outcome;
+}
+} // namespace
+
+QCoro::Task<std::optional<AiConnection>> showAddAiDialog(QWidget* parent, AppState& state,
+                                                         QString email) {
+    auto run = runDialog(parent, state, std::move(email), AddAiDialog::Purpose::addAi);
+    const std::shared_ptr<AddAiDialog::Outcome> outcome = co_await std::move(run);
+    co_return std::optional<AiConnection>(outcome->connection);
+}
+
+QCoro::Task<bool> showSignInDialog(QWidget* parent, AppState& state, QString email) {
+    const QPointer<AppState> app(&state);
+    auto run = runDialog(parent, state, std::move(email), AddAiDialog::Purpose::signIn);
+    co_await std::move(run);
+    co_return app && app->signedIn();
 }

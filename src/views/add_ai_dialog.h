@@ -20,24 +20,36 @@ class QProgressBar;
 class QPushButton;
 
 // Opens the add-your-AI dialog over `parent`, its address field pre-filled with `email`, and
-// yields the new personal connection when one was made. The person is signed out again however
-// the dialog closes, so the caller only ever gets the link.
+// yields the new personal connection when one was made. A person the dialog signed in is signed
+// out again however it closes, so the caller only ever gets the link; a session that was there
+// before stays, and ends by its own rules.
 QCoro::Task<std::optional<AiConnection>> showAddAiDialog(QWidget* parent, AppState& state,
                                                          QString email);
 
+// Opens the same e-mailed-code sign-in on its own, for the account card, and yields whether
+// someone is signed in when it closes. The session it starts outlives the dialog.
+QCoro::Task<bool> showSignInDialog(QWidget* parent, AppState& state, QString email);
+
 // The content of the add-your-AI dialog: signs a person in by an e-mailed code, asks the cloud
 // account for their own link, and waits with them for a place on the church's team. It updates
-// its controls in place; nothing it holds survives the dialog.
+// its controls in place; nothing it holds survives the dialog. For signing in alone it closes
+// as soon as the code is verified.
 class AddAiDialog : public QWidget {
     Q_OBJECT
 public:
     enum class Step { email, code, working, notOnTeam, waiting, answered, failed };
+    enum class Purpose { addAi, signIn };
+    // What the dialog leaves behind.
+    struct Outcome {
+        std::optional<AiConnection> connection;
+        bool ownsSession = false; // the dialog signed the person in, so it signs them out
+    };
 
     static constexpr int resendWaitS = 60;
     static constexpr milliseconds pollInterval{5000};
 
-    AddAiDialog(AppState& state, const QString& email,
-                std::shared_ptr<std::optional<AiConnection>> result);
+    AddAiDialog(AppState& state, const QString& email, std::shared_ptr<Outcome> outcome,
+                Purpose purpose = Purpose::addAi);
     ~AddAiDialog() override;
     // Takes its place in `dialog`: the actions go into `buttons`, and every way of closing the
     // dialog goes through _close.
@@ -75,7 +87,8 @@ private:
     QCoro::Task<> _close(std::optional<AiConnection> result);
 
     AppState& state_;
-    std::shared_ptr<std::optional<AiConnection>> result_;
+    std::shared_ptr<Outcome> result_;
+    Purpose purpose_;
     QPointer<QDialog> dialog_;
     const QObject* frame_ = nullptr; // the same dialog, for its event filter
 

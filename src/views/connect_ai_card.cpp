@@ -13,7 +13,7 @@
 ConnectAiCard::ConnectAiCard(Clock& clock, LinkSource source, std::function<void()> useThisComputer,
                              bool embedded, milliseconds refresh, const QString& buttonId,
                              QWidget* parent)
-    : QWidget(parent), clock_(clock), source_(std::move(source)) {
+    : QWidget(parent), clock_(clock), source_(std::move(source)), period_(refresh) {
     setObjectName("connect-ai-card");
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -71,10 +71,19 @@ ConnectAiCard::ConnectAiCard(Clock& clock, LinkSource source, std::function<void
 
 ConnectAiCard::~ConnectAiCard() = default;
 
+void ConnectAiCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Hidden, the card skipped its refreshes: a code past its time is never shown again.
+    if (askedAt_ && clock_.msecsSinceEpoch() - *askedAt_ >= period_.count())
+        _load(true);
+}
+
 QCoro::Task<> ConnectAiCard::_load(bool loading) {
     const int round = ++round_;
     const QPointer<ConnectAiCard> self(this);
+    const qint64 asked = clock_.msecsSinceEpoch();
     if (loading) {
+        askedAt_.reset();
         setShown(code_, false);
         setShown(offline_, false);
         setShown(loading_, true);
@@ -82,12 +91,13 @@ QCoro::Task<> ConnectAiCard::_load(bool loading) {
     const std::optional<QString> link = co_await source_();
     if (!self || round != round_)
         co_return;
-    _show(link);
+    _show(link, asked);
 }
 
-void ConnectAiCard::_show(const std::optional<QString>& link) {
+void ConnectAiCard::_show(const std::optional<QString>& link, qint64 asked) {
     const bool shown = link && !link->isEmpty();
     setShown(loading_, false);
+    askedAt_ = shown ? std::optional(asked) : std::nullopt;
     if (shown)
         code_->setText(*link);
     setShown(code_, shown);

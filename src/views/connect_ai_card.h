@@ -32,14 +32,20 @@ public:
     // The "Can't scan?" button, none without a callback: its users disable it while busy.
     QPushButton* useThisComputerButton() const { return useHere_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Asks the source; the newest answer wins. `loading` shows the progress bar meanwhile.
     QCoro::Task<> _load(bool loading);
-    void _show(const std::optional<QString>& link);
+    void _show(const std::optional<QString>& link, qint64 asked);
 
     Clock& clock_;
     LinkSource source_;
+    milliseconds period_;
     int round_ = 0;
+    // When the code shown was asked for; none while no code is shown.
+    std::optional<qint64> askedAt_;
     Timer refresh_;
     QProgressBar* loading_;
     QrCodeView* code_;

@@ -32,6 +32,7 @@ QList<HttpStub::Request> HttpStub::requestsTo(const QByteArray& path) const {
 }
 
 void HttpStub::serve(QTcpSocket* socket) {
+    ++connections_;
     socket->setParent(this);
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
@@ -74,12 +75,18 @@ void HttpStub::answer(QTcpSocket* socket, const Request& request) {
         socket->abort();
         return;
     }
+    if (reply.hangUp) {
+        socket->disconnectFromHost();
+        return;
+    }
     if (reply.endless) {
         sendEndless(socket, reply);
         return;
     }
     QPointer<QTcpSocket> guard(socket);
-    auto send = [guard, reply] {
+    // As a server does, a client's "Connection: close" ends the connection after the reply.
+    const bool keep = reply.keepAlive && request.headers.value("connection").toLower() != "close";
+    auto send = [guard, reply, keep] {
         if (!guard)
             return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Stub\r\n";
@@ -87,9 +94,10 @@ void HttpStub::answer(QTcpSocket* socket, const Request& request) {
             head += "Content-Type: " + reply.contentType + "\r\n";
         const qsizetype promised = reply.body.size() + (reply.truncate ? 100 : 0);
         head += "Content-Length: " + QByteArray::number(promised) + "\r\n";
-        head += "Connection: close\r\n\r\n";
+        head += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         guard->write(head + reply.body);
-        guard->disconnectFromHost();
+        if (!keep)
+            guard->disconnectFromHost();
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, send);

@@ -16,11 +16,13 @@ public:
         int status = 200;
         QByteArray body = "{}";
         QByteArray contentType = "application/json";
-        int delayMs = 0;       // answer only after this long
-        bool hang = false;     // accept and never answer
-        bool drop = false;     // close the connection without answering
-        bool truncate = false; // promise more body than is sent, then close
-        bool endless = false;  // a chunked body that repeats `body` for as long as it is read
+        int delayMs = 0;        // answer only after this long
+        bool hang = false;      // accept and never answer
+        bool drop = false;      // close the connection without answering
+        bool truncate = false;  // promise more body than is sent, then close
+        bool endless = false;   // a chunked body that repeats `body` for as long as it is read
+        bool keepAlive = false; // leave the connection open for the next request
+        bool hangUp = false;    // close the connection in order, without answering
     };
     struct Request {
         QByteArray method;
@@ -37,6 +39,7 @@ public:
     void onJson(const QByteArray& methodAndPath, const QByteArray& json, int status = 200);
     const QList<Request>& requests() const { return requests_; }
     QList<Request> requestsTo(const QByteArray& path) const;
+    int connections() const { return connections_; } // accepted so far
 
 signals:
     void received(const HttpStub::Request& request);
@@ -49,6 +52,7 @@ private:
     QTcpServer server_;
     QHash<QByteArray, Reply> replies_;
     QList<Request> requests_;
+    int connections_ = 0;
 };
 
 Q_DECLARE_METATYPE(HttpStub::Reply)
