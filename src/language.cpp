@@ -61,88 +61,65 @@ HumanMessage humanizeError(std::exception_ptr error, const QString& failed) {
     return {failed, errorText(error)};
 }
 
-QString computerWord() {
+namespace {
+// The one place where wording follows the platform: a Mac's words on a Mac, the others' words
+// everywhere else.
 #ifdef Q_OS_MACOS
-    return QStringLiteral("Mac");
+constexpr bool onMac = true;
 #else
-    return QStringLiteral("computer");
+constexpr bool onMac = false;
 #endif
+
+QString macOr(const char* mac, const char* elsewhere) {
+    return QString::fromUtf8(onMac ? mac : elsewhere);
+}
+} // namespace
+
+QString computerWord() {
+    return macOr("Mac", "computer");
 }
 
 QString tapWord() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("tap");
-#else
-    return QStringLiteral("click");
-#endif
+    return macOr("tap", "click");
 }
 
 QString systemWord() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("macOS");
-#else
-    return QStringLiteral("your desktop");
-#endif
+    return macOr("macOS", "your desktop");
 }
 
 QString trayWord() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("menu bar");
-#else
-    return QStringLiteral("system tray");
-#endif
+    return macOr("menu bar", "system tray");
 }
 
 QString trayPlaceWords() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("at the top of the screen");
-#else
-    return QStringLiteral("in your desktop's panel");
-#endif
+    return macOr("at the top of the screen", "in your desktop's panel");
 }
 
 QString systemName() {
-#if defined(Q_OS_MACOS)
-    return QStringLiteral("macOS");
-#elif defined(Q_OS_LINUX)
+#ifdef Q_OS_LINUX
     return QStringLiteral("Linux");
 #else
-    return QStringLiteral("OS");
+    return macOr("macOS", "OS");
 #endif
 }
 
 QString processorWord() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("Chip");
-#else
-    return QStringLiteral("Processor");
-#endif
+    return macOr("Chip", "Processor");
 }
 
 bool hasLocalNetworkPermission() {
-#ifdef Q_OS_MACOS
-    return true;
-#else
-    return false;
-#endif
+    return onMac;
 }
 
 QString micAccessAdvice() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("In System Settings → Privacy & Security → Microphone, turn on Tessil.");
-#else
-    return QStringLiteral("Tessil may use any audio input on this computer. Check that the "
-                          "board's USB cable is connected; Tessil notices it within half a "
-                          "minute.");
-#endif
+    return macOr("In System Settings → Privacy & Security → Microphone, turn on Tessil.",
+                 "Tessil may use any audio input on this computer. Check that the board's USB "
+                 "cable is connected; Tessil notices it within half a minute.");
 }
 
 QString updateAdvice() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("Update Tessil (menu → Check for Updates).");
-#else
-    return QStringLiteral("Update the Tessil package with your system's software updates.");
-#endif
+    return macOr("Update Tessil (menu → Check for Updates).",
+                 "Update the Tessil package with your system's software updates.");
 }
 
 QString capitalized(const QString& text) {

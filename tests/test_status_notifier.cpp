@@ -50,32 +50,9 @@ QVariant itemProperty(const QDBusConnection& bus, const QString& owner, const QS
     return reply.arguments()[0].value<QDBusVariant>().variant();
 }
 
-// The tooltip's title: the item's ToolTip is (icon name, icon pixmaps, title, text).
-QString toolTip(const QDBusConnection& bus, const QString& owner) {
-    const QDBusArgument tip = itemProperty(bus, owner, "ToolTip").value<QDBusArgument>();
-    QString iconName;
-    QString title;
-    tip.beginStructure();
-    tip >> iconName;
-    tip.beginArray();
-    while (!tip.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray pixels;
-        tip.beginStructure();
-        tip >> width >> height >> pixels;
-        tip.endStructure();
-    }
-    tip.endArray();
-    tip >> title;
-    tip.endStructure();
-    return title;
-}
-
-// How many icon images the item offers: a(iiay).
-int iconImages(const QDBusConnection& bus, const QString& owner) {
-    const QDBusArgument images = itemProperty(bus, owner, "IconPixmap").value<QDBusArgument>();
-    int count = 0;
+// Reads an array of icon images, a(iiay); yields how many are whole ARGB images.
+int readImages(const QDBusArgument& images) {
+    int whole = 0;
     images.beginArray();
     while (!images.atEnd()) {
         int width = 0;
@@ -84,10 +61,28 @@ int iconImages(const QDBusConnection& bus, const QString& owner) {
         images.beginStructure();
         images >> width >> height >> pixels;
         images.endStructure();
-        count += width > 0 && pixels.size() == 4 * width * height;
+        whole += width > 0 && pixels.size() == 4 * width * height;
     }
     images.endArray();
-    return count;
+    return whole;
+}
+
+// The tooltip's title: the item's ToolTip is (icon name, icon images, title, text).
+QString toolTip(const QDBusConnection& bus, const QString& owner) {
+    const QDBusArgument tip = itemProperty(bus, owner, "ToolTip").value<QDBusArgument>();
+    QString iconName;
+    QString title;
+    tip.beginStructure();
+    tip >> iconName;
+    readImages(tip);
+    tip >> title;
+    tip.endStructure();
+    return title;
+}
+
+// How many icon images the item offers.
+int iconImages(const QDBusConnection& bus, const QString& owner) {
+    return readImages(itemProperty(bus, owner, "IconPixmap").value<QDBusArgument>());
 }
 
 // The labels of the menu's entries, in order, as com.canonical.dbusmenu's layout gives them.
