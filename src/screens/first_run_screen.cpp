@@ -204,8 +204,7 @@ QWidget* FirstRunScreen::_termsPage() {
     auto* page = new QWidget;
     page->setObjectName("terms-page");
     QVBoxLayout* column = pageColumn(page);
-    terms_ = new TermsBox(
-        240, offeringOpener(state_, this), page);
+    terms_ = new TermsBox(240, offeringOpener(state_, this), page);
     connect(terms_, &TermsBox::acceptedChanged, this, [this](bool on) {
         m_.termsAccepted = on;
         _present();
@@ -638,8 +637,8 @@ void FirstRunScreen::_presentDone() {
     const QString link = m_.link();
     if (!link.isEmpty() && !handoff_) {
         handoff_ = new ConnectorHandoff(
-            link, false, offeringOpener(state_, this),
-            [this] { m_.linkCopied = true; }, pages_[lastPage]);
+            link, false, offeringOpener(state_, this), [this] { m_.linkCopied = true; },
+            pages_[lastPage]);
         handoff_->setObjectName("connector-handoff");
         doneColumn_->insertWidget(doneColumn_->indexOf(noLink_), handoff_);
     } else if (handoff_) {

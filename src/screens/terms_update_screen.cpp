@@ -47,8 +47,7 @@ TermsUpdateScreen::TermsUpdateScreen(AppState& state, QWidget* parent)
     column->addWidget(audio);
     column->addSpacing(20);
 
-    terms_ = new TermsBox(
-        280, offeringOpener(state_, this), card);
+    terms_ = new TermsBox(280, offeringOpener(state_, this), card);
     connect(terms_, &TermsBox::acceptedChanged, this, &TermsUpdateScreen::_present);
     column->addWidget(terms_);
     column->addSpacing(8);
