@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,11 +42,15 @@ public:
     }
 
     QProcess& launch(const QStringList& arguments) { return _start(arguments, environment_); }
+    // The same user session (runtime folder) as `other`, with a home and settings of its own.
+    void shareRuntimeOf(const Session& other) {
+        environment_.insert(u"XDG_RUNTIME_DIR"_s, other.environment_.value(u"XDG_RUNTIME_DIR"_s));
+    }
 
     // As a timer of the user's service manager starts it: no display and little else.
     QProcess& launchBare(const QStringList& arguments) {
         QProcessEnvironment bare;
-        for (const QString& name : {u"HOME"_s, u"XDG_RUNTIME_DIR"_s})
+        for (const QString& name : {u"HOME"_s, u"XDG_RUNTIME_DIR"_s, u"XDG_CONFIG_HOME"_s})
             bare.insert(name, environment_.value(name));
         return _start(arguments, bare);
     }
@@ -217,6 +222,68 @@ private slots:
         QCOMPARE(copy.launched.count(), 1);
     }
 
+    // One copy per configuration: a demo with a home of its own runs beside the installed one.
+    void socketFollowsTheConfiguration_data() {
+        QTest::addColumn<QString>("homeA");
+        QTest::addColumn<QString>("configA"); // XDG_CONFIG_HOME; empty: none
+        QTest::addColumn<QString>("homeB");
+        QTest::addColumn<QString>("configB");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same home") << "/home/ruth"
+                                   << ""
+                                   << "/home/ruth"
+                                   << "" << true;
+        QTest::newRow("other home") << "/home/ruth"
+                                    << ""
+                                    << "/tmp/demo"
+                                    << "" << false;
+        QTest::newRow("the home's own config folder") << "/home/ruth"
+                                                      << "/home/ruth/.config"
+                                                      << "/home/ruth"
+                                                      << "" << true;
+        QTest::newRow("other config folder") << "/home/ruth"
+                                             << "/home/ruth/demo"
+                                             << "/home/ruth"
+                                             << "" << false;
+        QTest::newRow("relative config folder, ignored") << "/home/ruth"
+                                                         << "demo"
+                                                         << "/home/ruth"
+                                                         << "" << true;
+    }
+    void socketFollowsTheConfiguration() {
+        QFETCH(QString, homeA);
+        QFETCH(QString, configA);
+        QFETCH(QString, homeB);
+        QFETCH(QString, configB);
+        const auto path = [](const QString& home, const QString& config) {
+            QProcessEnvironment environment;
+            environment.insert(u"XDG_RUNTIME_DIR"_s, u"/run/user/4242"_s);
+            environment.insert(u"HOME"_s, home);
+            if (!config.isEmpty())
+                environment.insert(u"XDG_CONFIG_HOME"_s, config);
+            return SingleInstance::defaultSocketPath(environment);
+        };
+        QTEST(path(homeA, configA) == path(homeB, configB), "same");
+    }
+
+    void copiesWithOtherHomesBothRun() {
+        Session installed;
+        Session demo;
+        demo.shareRuntimeOf(installed);
+        QProcess& first = installed.launch({kBackground});
+        QTRY_COMPARE_WITH_TIMEOUT(installed.logged(kServiceUp), 1, 20000);
+        QProcess& second = demo.launch({kBackground});
+        QTRY_COMPARE_WITH_TIMEOUT(demo.logged(kServiceUp), 1, 20000);
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(second.state(), QProcess::Running);
+        QCOMPARE(installed.logged(u"this launch was handed to it"_s), 0);
+        QCOMPARE(demo.logged(u"this launch was handed to it"_s), 0);
+        for (QProcess* copy : {&first, &second}) {
+            ::kill(pid_t(copy->processId()), SIGTERM);
+            QVERIFY(copy->waitForFinished(15000));
+        }
+    }
+
     void socketIsPerUserInTheRuntimeFolder_data() {
         QTest::addColumn<QString>("runtime");
         QTest::addColumn<QString>("folder"); // empty: the platform's
@@ -232,8 +299,8 @@ private slots:
         if (!runtime.isEmpty())
             environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
         const QString path = SingleInstance::defaultSocketPath(environment);
-        const QString name = u"tessil-%1.socket"_s.arg(::getuid());
-        QCOMPARE(QFileInfo(path).fileName(), name);
+        const QRegularExpression name(u"^tessil-%1-[0-9a-f]{8}\\.socket$"_s.arg(::getuid()));
+        QVERIFY2(name.match(QFileInfo(path).fileName()).hasMatch(), qPrintable(path));
         QVERIFY(QDir::isAbsolutePath(path));
         if (!folder.isEmpty())
             QCOMPARE(QFileInfo(path).path(), folder);

@@ -2,6 +2,7 @@
 
 #include "platform/app_log.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +35,15 @@ std::optional<QStringList> decode(const QByteArray& line) {
     return arguments;
 }
 
+// Where this user's settings live: each such place is a Tessil of its own (a demo run with a
+// home of its own beside an installed Tessil starts its own copy).
+QString configurationFolder(const QProcessEnvironment& env) {
+    const QString config = env.value(u"XDG_CONFIG_HOME"_s);
+    if (!config.isEmpty() && QDir::isAbsolutePath(config))
+        return QDir::cleanPath(config);
+    return QDir::cleanPath(env.value(u"HOME"_s, QDir::homePath()) + u"/.config"_s);
+}
+
 QString runtimeFolder(const QProcessEnvironment& env) {
     const QString runtime = env.value(u"XDG_RUNTIME_DIR"_s);
     // A relative value is ignored, as the base directory rules say.
@@ -50,7 +60,14 @@ SingleInstance::SingleInstance(QString socketPath, Clock& clock, QObject* parent
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultSocketPath(const QProcessEnvironment& env) {
-    return u"%1/tessil-%2.socket"_s.arg(runtimeFolder(env)).arg(::getuid());
+    // A short mark of the configuration folder keeps the path well inside a socket's limit.
+    const QByteArray mark =
+        QCryptographicHash::hash(configurationFolder(env).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(8);
+    return u"%1/tessil-%2-%3.socket"_s.arg(runtimeFolder(env))
+        .arg(::getuid())
+        .arg(QString::fromLatin1(mark));
 }
 
 bool SingleInstance::claim(const QStringList& arguments) {

@@ -12,8 +12,9 @@ class QLocalServer;
 class QLockFile;
 class QLocalSocket;
 
-// One running copy per user session. A later launch hands its arguments to the running copy
-// over a local socket only this user can reach, and then ends without starting anything.
+// One running copy per user session and configuration. A later launch hands its arguments to the
+// running copy over a local socket only this user can reach, and then ends without starting
+// anything.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +26,10 @@ public:
                             QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // <runtime folder>/tessil-<uid>.socket; the runtime folder is $XDG_RUNTIME_DIR when it is
-    // absolute, else the platform's runtime location, else the temporary folder.
+    // <runtime folder>/tessil-<uid>-<mark of the configuration folder>.socket: one copy per user
+    // and configuration ($XDG_CONFIG_HOME when absolute, else ~/.config). The runtime folder is
+    // $XDG_RUNTIME_DIR when it is absolute, else the platform's runtime location, else the
+    // temporary folder.
     static QString defaultSocketPath(const QProcessEnvironment& env);
 
     // True when a running copy took `arguments` and this one should end. Needs no application
