@@ -459,15 +459,17 @@ QPixmap shippedPng(const QString& path) {
 }
 
 namespace {
-// The window icon, drawn ahead at each size (panels and switchers scale 128 up well enough) and
-// read from its file whenever a window is made: the window system keeps its own copy, so the
-// program need not hold every size for as long as it runs.
-class ShippedAppIcon : public QIconEngine {
+// An icon drawn ahead at each size and read from its file whenever one is asked for: the window
+// system and the tray keep their own copies, so the program need not hold every size for as
+// long as it runs.
+class ShippedIcon : public QIconEngine {
 public:
-    QIconEngine* clone() const override { return new ShippedAppIcon; }
+    ShippedIcon(QString pattern, QList<int> sides)
+        : pattern_(std::move(pattern)), sides_(std::move(sides)) {}
+    QIconEngine* clone() const override { return new ShippedIcon(pattern_, sides_); }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (int side : sides)
+        for (int side : sides_)
             sizes << QSize(side, side);
         return sizes;
     }
@@ -475,10 +477,10 @@ public:
         // The smallest drawn size that covers the request, scaled down to it; never larger than
         // the largest drawn size, as QIcon promises.
         const int wanted = std::max(size.width(), size.height());
-        const auto covering = std::find_if(std::begin(sides), std::end(sides),
+        const auto covering = std::find_if(sides_.begin(), sides_.end(),
                                            [wanted](int side) { return side >= wanted; });
-        const int side = covering == std::end(sides) ? sides[std::size(sides) - 1] : *covering;
-        const QPixmap drawn = shippedPng(QStringLiteral(":/icons/app-%1.png").arg(side));
+        const int side = covering == sides_.end() ? sides_.last() : *covering;
+        const QPixmap drawn = shippedPng(pattern_.arg(side));
         return side <= wanted ? drawn
                               : drawn.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
@@ -491,10 +493,15 @@ public:
     }
 
 private:
-    static constexpr int sides[] = {16, 32, 64, 128};
+    QString pattern_;  // the file, with %1 for the side
+    QList<int> sides_; // rising
 };
 } // namespace
 
+QIcon shippedIcon(const QString& pattern, const QList<int>& sides) {
+    return QIcon(new ShippedIcon(pattern, sides));
+}
+
 QIcon suiteAppIcon() {
-    return QIcon(new ShippedAppIcon);
+    return shippedIcon(QStringLiteral(":/icons/app-%1.png"), {16, 32, 64, 128});
 }

@@ -134,3 +134,6 @@ QIcon suiteAppIcon();
 // A PNG shipped as a resource, read as PNG: an image of unnamed format makes Qt load every
 // image-format plug-in to ask which can read it.
 QPixmap shippedPng(const QString& path);
+// An icon of PNG resources drawn ahead at `sides` (rising), `pattern` naming each file with %1
+// for its side; each size is read when asked for and not kept.
+QIcon shippedIcon(const QString& pattern, const QList<int>& sides);

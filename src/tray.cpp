@@ -1,6 +1,7 @@
 #include "tray.h"
 
 #include "app_state.h"
+#include "brand_icons.h"
 #include "language.h"
 #include "platform/desktop_notifier.h"
 #include "suite_theme.h"
@@ -101,12 +102,12 @@ QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, Upd
     return items;
 }
 
-QString trayIconKind(const std::optional<TessilStatus>& status) {
+QString trayIconKind(const std::optional<TessilStatus>& status, TrayLink link) {
+    // Nothing answers: no Control Mode can be under way that Tessil could end, and the rest is
+    // unknown.
+    if (link == TrayLink::reconnecting || link == TrayLink::down)
+        return QStringLiteral("unreachable");
     return inControlMode(status) ? QStringLiteral("apply") : QStringLiteral("advisory");
-}
-
-QString trayIconPath(const QString& kind) {
-    return QStringLiteral(":/assets/tray/%1.png").arg(kind);
 }
 
 QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link,
@@ -185,24 +186,19 @@ void TrayController::sync() {
     _noticeOutage();
     _syncWindowMenu(setup_.trayAvailable());
     if (!setUp()) {
-        if (!iconPath_.isEmpty()) {
+        if (!iconKind_.isEmpty()) {
             icon_->hide();
-            iconPath_.clear();
+            iconKind_.clear();
         }
         return;
     }
     const auto& status = state_.status();
     const TrayLink link = trayLink(state_, silentAfter);
-    // Nothing answers: no Control Mode can be under way, and the grey says the rest is unknown.
-    const bool dimmed = link == TrayLink::reconnecting || link == TrayLink::down;
-    const QString path = trayIconPath(dimmed ? QStringLiteral("advisory") : trayIconKind(status));
-    if (path != iconPath_ || dimmed != iconDimmed_) {
-        const QPixmap image = shippedPng(path);
-        icon_->setIcon(dimmed ? QIcon(QIcon(image).pixmap(image.size(), QIcon::Disabled))
-                              : QIcon(image));
+    const QString kind = trayIconKind(status, link);
+    if (kind != iconKind_) {
+        icon_->setIcon(shippedIcon(trayIconFiles(kind), trayIconSides()));
         icon_->show();
-        iconPath_ = path;
-        iconDimmed_ = dimmed;
+        iconKind_ = kind;
     }
     // Control Mode's time left as the window counts it, also while the service is slow to say.
     const std::optional<double> remaining =

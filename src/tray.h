@@ -46,10 +46,9 @@ TrayLink trayLink(const AppState& state, milliseconds silentAfter);
 QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update,
                                   TrayLink link = TrayLink::answering,
                                   std::optional<double> remainingS = std::nullopt);
-// "apply" in Control Mode, "advisory" otherwise.
-QString trayIconKind(const std::optional<TessilStatus>& status);
-// The icon image for a kind, a resource of the application.
-QString trayIconPath(const QString& kind);
+// "unreachable" while the service cannot be reached, else "apply" in Control Mode and
+// "advisory" otherwise (the looks are drawn in brand_icons).
+QString trayIconKind(const std::optional<TessilStatus>& status, TrayLink link);
 // "Tessil — {console} · {mode}", or "Tessil" before the first status; what the link says
 // instead while the service does not answer.
 QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link = TrayLink::answering,
@@ -92,10 +91,8 @@ public:
     bool setUp() const;
     QSystemTrayIcon& icon() const { return *icon_; }
     QMenu& menu() const { return *menu_; }
-    // The icon image last set; empty while no icon is shown.
-    QString iconPath() const { return iconPath_; }
-    // The icon is greyed: the service does not answer.
-    bool iconDimmed() const { return iconDimmed_; }
+    // The look last shown ("advisory", "apply", "unreachable"); empty while no icon is shown.
+    QString iconKind() const { return iconKind_; }
     // A status older than this, with the service still polled, is told as not answering.
     static constexpr milliseconds silentAfter{6000};
 
@@ -112,8 +109,7 @@ private:
     std::unique_ptr<QMenu> menu_;
     QSystemTrayIcon* icon_;
     std::shared_ptr<DesktopNotifier> notifier_;
-    QString iconPath_;
-    bool iconDimmed_ = false;
+    QString iconKind_;
     Timer silenceCheck_; // looks again once the last status would be old
     QList<TrayMenuItem> items_;
     QList<QAction*> actions_;

@@ -1,4 +1,5 @@
 #include "app_state.h"
+#include "brand_icons.h"
 #include "main_screens.h"
 #include "screens/mode_card.h"
 #include "suite_style.h"
@@ -332,6 +333,35 @@ private slots:
                                                                            : c.onSurfaceVariant;
             QTest::newRow(qPrintable(name)) << dark << ":/icons/" + name << expected;
         }
+    }
+
+    // The tray's shipped images are what the mark draws now: drawn again with
+    // tessil-icon-export --tray when the mark or the looks change.
+    void trayImagesAreInStepWithTheMark_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("side");
+        for (const QString& kind : trayIconKinds())
+            for (int side : trayIconSides())
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(kind).arg(side)))
+                    << kind << side;
+    }
+    void trayImagesAreInStepWithTheMark() {
+        QFETCH(QString, kind);
+        QFETCH(int, side);
+        const QImage shipped =
+            png(trayIconFiles(kind).arg(side)).convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn = trayIconImage(kind, side).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shipped.size(), QSize(side, side));
+        int worst = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const QRgb a = shipped.pixel(x, y);
+                const QRgb b = drawn.pixel(x, y);
+                for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b),
+                              qAlpha(a) - qAlpha(b)})
+                    worst = std::max(worst, std::abs(d));
+            }
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("differs by %1").arg(worst)));
     }
 
     void imagesAreShippedInTheirColours() {

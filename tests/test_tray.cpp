@@ -393,17 +393,17 @@ private slots:
         TrayRig t;
         t.rig.service().statusDoc = needsSetup;
         TrayController& tray = t.started();
-        QCOMPARE(tray.iconPath(), QString());
+        QCOMPARE(tray.iconKind(), QString());
         QVERIFY(!tray.icon().isVisible());
         t.rig.service().statusDoc = safeMode;
         t.rig.app->finishFirstRun(true);
         t.rig.clock.advance(2s);
-        QCOMPARE(tray.iconPath(), QString(":/assets/tray/advisory.png"));
+        QCOMPARE(tray.iconKind(), QString("advisory"));
         QVERIFY(tray.icon().isVisible());
         QVERIFY(!tray.icon().icon().isNull()); // the image is in the resources
         t.rig.service().statusDoc = controlMode;
         t.rig.clock.advance(2s);
-        QCOMPARE(tray.iconPath(), QString(":/assets/tray/apply.png"));
+        QCOMPARE(tray.iconKind(), QString("apply"));
         QCOMPARE(tray.icon().toolTip(), QString("Tessil — Demo board · Control Mode · 2:05 left"));
         // A poll that only moves the clock rewords the menu in place: an open menu stays open.
         const QPointer<QAction> status = t.action("status");
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(status->text(), QString("Demo board · Control Mode · 2:03 left"));
         t.rig.service().statusDoc = needsSetup;
         t.rig.clock.advance(2s);
-        QCOMPARE(tray.iconPath(), QString());
+        QCOMPARE(tray.iconKind(), QString());
         QVERIFY(!tray.icon().isVisible());
     }
 
@@ -424,7 +424,7 @@ private slots:
         t.rig.service().statusDoc = safeMode;
         TrayController& tray = t.started();
         AppState& app = *t.rig.app;
-        QVERIFY(!tray.iconDimmed());
+        QCOMPARE(tray.iconKind(), QString("advisory"));
         QCOMPARE(t.action("arm")->isEnabled(), true);
 
         t.rig.service().alive = false;
@@ -432,8 +432,7 @@ private slots:
         t.rig.clock.advance(2s);
         QCOMPARE(t.action("status")->text(), QString("Reconnecting to the Tessil service…"));
         QCOMPARE(tray.icon().toolTip(), QString("Tessil — Reconnecting to the Tessil service…"));
-        QVERIFY(tray.iconDimmed());
-        QCOMPARE(tray.iconPath(), QString(":/assets/tray/advisory.png"));
+        QCOMPARE(tray.iconKind(), QString("unreachable"));
         QVERIFY(!t.action("arm")->isEnabled());
         app.requestArmConfirm(); // a menu opened before the outage
         QVERIFY(!app.armConfirmRequested());
@@ -447,7 +446,7 @@ private slots:
         t.rig.clock.advance(20s);
         QVERIFY(!app.fatal());
         QCOMPARE(t.action("status")->text(), QString("Demo board · Safe Mode"));
-        QVERIFY(!tray.iconDimmed());
+        QCOMPARE(tray.iconKind(), QString("advisory"));
         QVERIFY(t.action("arm")->isEnabled());
         QVERIFY(!app.armConfirmRequested());
     }
@@ -468,8 +467,7 @@ private slots:
         QCOMPARE(t.action("status")->text(),
                  "Demo board · Control Mode · 1:59 left — waiting for the service");
         QVERIFY(t.action("arm")->isEnabled()); // Back to Safe Mode
-        QVERIFY(!tray.iconDimmed());
-        QCOMPARE(tray.iconPath(), QString(":/assets/tray/apply.png"));
+        QCOMPARE(tray.iconKind(), QString("apply"));
         service->hung = false;
         t.rig.clock.advance(45s);
         QCOMPARE(t.action("status")->text(), counting);
@@ -578,7 +576,7 @@ private slots:
         QVERIFY(app.armConfirmRequested());
         app.arm(); // as the main screen's confirmation does
         t.rig.clock.settle();
-        QCOMPARE(tray.iconPath(), QString(":/assets/tray/apply.png"));
+        QCOMPARE(tray.iconKind(), QString("apply"));
 
         tray.closeRequested();
         QVERIFY(!t.window.isVisible()); // a tray is there: the window only hides
@@ -587,7 +585,7 @@ private slots:
         back->trigger();
         t.rig.clock.settle();
         QVERIFY(!t.window.isVisible());
-        QCOMPARE(tray.iconPath(), QString(":/assets/tray/advisory.png"));
+        QCOMPARE(tray.iconKind(), QString("advisory"));
         QCOMPARE(t.notices->shown, QStringList()); // the operator asked for it
 
         t.action("quit")->trigger();
