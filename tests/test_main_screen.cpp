@@ -390,6 +390,16 @@ private slots:
         QVERIFY(s.find("conn-name-b")->isVisibleTo(s.screen.get()));
     }
 
+    void refreshKeyAsksAgain() {
+        Screen s;
+        s.screen->show();
+        QVERIFY(QTest::qWaitForWindowActive(s.screen.get()));
+        const int polls = s.rig.service().count("GET /status");
+        QTest::keyClick(s.screen.get(), Qt::Key_F5);
+        // A shortcut presses its button the way a click looks: after a moment.
+        QTRY_VERIFY((s.settle(), s.rig.service().count("GET /status") > polls));
+    }
+
     // Records that share an id, or have none, each keep a row; a reload of the same list keeps
     // the same rows.
     void everyRecordKeepsARow() {

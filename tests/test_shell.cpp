@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QTest>
 #include <QTimeZone>
@@ -258,6 +259,16 @@ private slots:
         MainWindow again(
             "Tessil", [] {}, {}, prefs);
         QCOMPARE(again.geometry(), place);
+        // Kept on a screen that has gone (a monitor unplugged since): back on one there is.
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        again.setGeometry(QRect(9000, 7000, 700, 600));
+        again.hide();
+        MainWindow moved(
+            "Tessil", [] {}, {}, prefs);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.intersects(moved.geometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(moved.x()).arg(moved.y())));
     }
 
     void reportWithoutDetailOrVersion() {

@@ -302,6 +302,7 @@ QWidget* MainScreen::_topBar() {
     refresh->setAccessibleName(refresh->toolTip());
     refresh->setText(QStringLiteral("↻"));
     refresh->setAutoRaise(true);
+    refresh->setShortcut(QKeySequence::Refresh); // F5 here, Cmd+R on a Mac
     connect(refresh, &QToolButton::clicked, this, [this] {
         state_.refresh();
         _load();
