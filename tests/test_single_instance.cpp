@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <future>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -111,6 +113,18 @@ std::unique_ptr<QLocalSocket> peerOf(const QString& path) {
     return peer;
 }
 
+// A later launch as another process makes it: its waits block, so it runs on a thread of its own
+// while this one serves the first copy. Yields whether it became the first copy itself.
+bool launchBeside(const QString& path, const QStringList& arguments) {
+    auto later = std::async(std::launch::async, [path, arguments] {
+        SingleInstance instance(path);
+        return instance.handOver(arguments);
+    });
+    while (later.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !later.get();
+}
+
 QByteArray oneArgument(qsizetype totalBytes) {
     return "[\"" + QByteArray(totalBytes - 5, 'a') + "\"]\n";
 }
@@ -168,9 +182,8 @@ private slots:
     void argumentsReachTheFirstCopy() {
         FirstCopy copy;
         QVERIFY(copy.first.claim({u"tessil"_s}));
-        SingleInstance later(copy.path);
         const QStringList arguments{u"tessil"_s, kBackground, u"ünï\ncode"_s};
-        QVERIFY(!later.claim(arguments));
+        QVERIFY(!launchBeside(copy.path, arguments));
         QTRY_COMPARE(copy.launched.count(), 1);
         QCOMPARE(copy.launched.first().first().toStringList(), arguments);
     }
@@ -211,8 +224,7 @@ private slots:
         auto halfway = peerOf(copy.path);
         halfway->write("[\"tes");
 
-        SingleInstance later(copy.path);
-        QVERIFY(!later.claim({u"tessil"_s}));
+        QVERIFY(!launchBeside(copy.path, {u"tessil"_s}));
         QTRY_COMPARE(copy.launched.count(), 1);
         QCOMPARE(silent->state(), QLocalSocket::ConnectedState);
 
@@ -220,6 +232,41 @@ private slots:
         QTRY_COMPARE(silent->state(), QLocalSocket::UnconnectedState);
         QTRY_COMPARE(halfway->state(), QLocalSocket::UnconnectedState);
         QCOMPARE(copy.launched.count(), 1);
+    }
+
+    // A copy that keeps the line open without reading (stopped, frozen, or something else
+    // listening there) never took the launch: the launch says so and runs itself.
+    void aLaunchNobodyTakesRunsItself() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"s"_s);
+        QLocalServer squatter;
+        QVERIFY(squatter.listen(path));
+        QList<QLocalSocket*> held;
+        connect(&squatter, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket* peer = squatter.nextPendingConnection())
+                held << peer; // kept open, never read
+        });
+        QVERIFY(launchBeside(path, {u"tessil"_s}));
+        QVERIFY(!held.isEmpty());
+    }
+
+    // A flood of launches serves a few a second and lets the rest go.
+    void aFloodOfLaunchesIsBounded() {
+        FirstCopy copy;
+        QVERIFY(copy.first.claim({u"tessil"_s}));
+        std::vector<std::unique_ptr<QLocalSocket>> peers;
+        for (int i = 0; i < 20; ++i) {
+            peers.push_back(peerOf(copy.path));
+            peers.back()->write("[\"tessil\"]\n");
+        }
+        QTRY_VERIFY(std::all_of(peers.begin(), peers.end(), [](const auto& peer) {
+            return peer->state() == QLocalSocket::UnconnectedState; // each one taken
+        }));
+        QCOMPARE(copy.launched.count(), SingleInstance::maxLaunchesPerSecond);
+        copy.clock.advance(std::chrono::seconds(1));
+        auto next = peerOf(copy.path);
+        next->write("[\"next\"]\n");
+        QTRY_COMPARE(copy.launched.count(), SingleInstance::maxLaunchesPerSecond + 1);
     }
 
     // One copy per configuration: a demo with a home of its own runs beside the installed one.

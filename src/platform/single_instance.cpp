@@ -92,16 +92,21 @@ bool SingleInstance::_handOver(const QStringList& arguments) const {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (!socket.waitForConnected(int(peerLimit.count()))) {
-        // Nobody is there (said at once), or a copy is there but too busy to accept.
-        if (socket.state() != QLocalSocket::ConnectingState)
-            return false;
-        appLog(u"a running copy of Tessil did not answer; this launch ends"_s);
-        return true;
+        // Nobody is there (said at once), or a copy is there but too busy to accept: it cannot
+        // be given the launch, so this copy runs instead of ending unseen.
+        if (socket.state() == QLocalSocket::ConnectingState)
+            appLog(u"a running copy of Tessil did not answer; this launch starts instead"_s);
+        return false;
     }
     socket.write(encode(arguments));
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(int(peerLimit.count()));
+    socket.waitForBytesWritten(int(peerLimit.count()));
+    // A running copy hangs up once it has read the launch. One that keeps the line open without
+    // reading (stopped, frozen, or not Tessil at all) never took it.
+    if (!socket.waitForDisconnected(int(peerLimit.count()))) {
+        appLog(u"a running copy of Tessil did not take this launch within a second; this launch "
+               "starts instead"_s);
+        return false;
+    }
     appLog(u"Tessil is already running; this launch was handed to it"_s);
     return true;
 }
@@ -133,6 +138,8 @@ void SingleInstance::_accept() {
 }
 
 void SingleInstance::_read(QLocalSocket* peer) {
+    if (!deadlines_.count(peer))
+        return; // already dropped
     const qsizetype end = peer->peek(maxMessageBytes).indexOf('\n');
     if (end < 0) {
         if (peer->bytesAvailable() >= maxMessageBytes)
@@ -140,11 +147,27 @@ void SingleInstance::_read(QLocalSocket* peer) {
         return;
     }
     const std::optional<QStringList> arguments = decode(peer->read(end + 1));
-    _drop(peer); // one message per launch
-    if (arguments)
-        emit launched(*arguments);
-    else
+    _drop(peer); // one message per launch; hanging up tells the launch it was taken
+    if (!arguments) {
         appLog(u"ignored a malformed message from a later launch"_s);
+        return;
+    }
+    // A flood of launches (a script gone wrong) must neither keep the window jumping nor fill
+    // the log: past a few a second, launches are taken and let go.
+    const qint64 now = clock_.msecsSinceEpoch();
+    if (now - windowStart_ >= 1000) {
+        windowStart_ = now;
+        if (ignored_ > 0)
+            appLog(u"ignored %1 later launches that came too fast"_s.arg(ignored_));
+        servedInWindow_ = 0;
+        ignored_ = 0;
+    }
+    if (servedInWindow_ >= maxLaunchesPerSecond) {
+        ++ignored_;
+        return;
+    }
+    ++servedInWindow_;
+    emit launched(*arguments);
 }
 
 void SingleInstance::_drop(QLocalSocket* peer) {

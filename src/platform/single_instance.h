@@ -21,6 +21,8 @@ public:
     // A peer gets this long, and this many bytes, to send its one line.
     static constexpr milliseconds peerLimit{1000};
     static constexpr qsizetype maxMessageBytes = 64 * 1024;
+    // Later launches served in one second; more are taken and let go.
+    static constexpr int maxLaunchesPerSecond = 4;
 
     explicit SingleInstance(QString socketPath, Clock& clock = SystemClock::instance(),
                             QObject* parent = nullptr);
@@ -32,9 +34,11 @@ public:
     // temporary folder.
     static QString defaultSocketPath(const QProcessEnvironment& env);
 
-    // True when a running copy took `arguments` and this one should end. Needs no application
-    // object, so a later launch ends before it opens any display. When it yields false, this
-    // copy is the first: it holds the right to listen until listen().
+    // True when a running copy took `arguments` and this one should end: the copy hung up after
+    // reading them, within peerLimit. Needs no application object, so a later launch ends
+    // before it opens any display. When it yields false (nobody there, or a copy that did not
+    // take the launch: stopped, frozen, or not Tessil), this copy is the first: it holds the
+    // right to listen until listen().
     bool handOver(const QStringList& arguments);
     // After handOver() yielded false, once the application object exists.
     void listen();
@@ -58,4 +62,7 @@ private:
     std::unique_ptr<QLockFile> deciding_;
     QLocalServer* server_ = nullptr;
     std::unordered_map<QLocalSocket*, Timer> deadlines_;
+    qint64 windowStart_ = 0; // the second launches are counted in, ms since the epoch
+    int servedInWindow_ = 0;
+    int ignored_ = 0;
 };
