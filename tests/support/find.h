@@ -4,13 +4,26 @@
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
+#include <source_location>
+#include <type_traits>
 
-// The visible-or-not control with this identifier under root; fails the test naming it when absent.
-template <class T = QWidget> T* control(QWidget* root, const QString& id) {
-    T* found = root->findChild<T*>(id);
-    if (!found)
-        QTest::qFail(qPrintable(QStringLiteral("no control \"%1\"").arg(id)), __FILE__, __LINE__);
-    return found;
+// The visible-or-not control with this identifier under root. When it is absent the test fails
+// at the caller's line, naming it, and gets a hidden stand-in of the same kind to go on with,
+// so that `control<QPushButton>(…)->click()` ends in a failure and not in a crash that would
+// stop every later test.
+template <class T = QWidget>
+T* control(QWidget* root, const QString& id,
+           std::source_location where = std::source_location::current()) {
+    if (T* found = root->findChild<T*>(id))
+        return found;
+    QTest::qFail(qPrintable(QStringLiteral("no control \"%1\"").arg(id)), where.file_name(),
+                 int(where.line()));
+    if constexpr (std::is_constructible_v<T, QWidget*>) {
+        static QWidget standIns; // never shown; its children go with the program
+        return new T(&standIns);
+    } else {
+        return nullptr;
+    }
 }
 
 // The shown dialog with this identifier, or none.
