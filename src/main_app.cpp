@@ -7,6 +7,7 @@
 #include "screens/terms_update_screen.h"
 #include "suite_theme.h"
 #include "views/fade.h"
+#include "views/plain_tool_tips.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -24,6 +25,7 @@ TessilApp::TessilApp(AppState& state, Clock& clock, bool animationsDisabled,
                      std::function<void()> afterInit, QWidget* parent)
     : QWidget(parent), state_(state), clock_(clock), animationsDisabled_(animationsDisabled),
       afterInit_(std::move(afterInit)), stack_(new QStackedLayout(this)) {
+    qApp->installEventFilter(new PlainToolTips(this));
     connect(&state_, &AppState::changed, this, &TessilApp::_rebuild);
     connect(&look_, &DesktopLook::changed, this, [this] {
         if (themeShown_ == ThemeMode::system)

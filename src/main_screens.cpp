@@ -23,7 +23,7 @@
 
 namespace {
 QLabel* selectable(const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = plainLabel(parent);
     label->setObjectName(objectName);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -49,7 +49,7 @@ Splash::Splash(bool animationsDisabled, QWidget* parent) : QWidget(parent) {
     column->addSpacing(16);
     column->addWidget(progress, 0, Qt::AlignHCenter);
 
-    message_ = new QLabel(this);
+    message_ = plainLabel(this);
     message_->setObjectName("splash-message");
     message_->setAlignment(Qt::AlignCenter);
     message_->hide();
@@ -105,7 +105,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
 
     auto* headline = new QHBoxLayout;
     auto* mark = new SuiteMarkIcon(26, card);
-    auto* title = new QLabel(headlineText, card);
+    auto* title = plainLabel(headlineText, card);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setWeight(QFont::DemiBold);
@@ -153,7 +153,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
     rawColumn->addWidget(copy, 0, Qt::AlignLeft);
     column->addWidget(rawBox_);
 
-    notice_ = new QLabel(this);
+    notice_ = plainLabel(this);
     notice_->setObjectName("notice");
     notice_->setAlignment(Qt::AlignCenter);
     notice_->hide();

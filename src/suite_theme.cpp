@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "suite_style.h"
+#include "views/common.h"
 
 #include <QApplication>
 #include <QIconEngine>
@@ -238,7 +239,7 @@ QFont suiteWordmarkFont(double size) {
 }
 
 QLabel* suiteWordmark(double size, QWidget* parent) {
-    auto* label = new QLabel(QStringLiteral("Tessil"), parent);
+    auto* label = plainLabel(QStringLiteral("Tessil"), parent);
     label->setProperty("wordmark", true);
     label->setFont(suiteWordmarkFont(size));
     return label;

@@ -5,6 +5,7 @@
 #include "language.h"
 #include "platform/desktop_notifier.h"
 #include "suite_theme.h"
+#include "views/common.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -245,7 +246,7 @@ void TrayController::_setMenu(const QList<TrayMenuItem>& items) {
         }
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
-        actions_[i]->setText(items[i].label);
+        actions_[i]->setText(literalCaption(items[i].label)); // may name the console
         actions_[i]->setEnabled(items[i].enabled);
     }
     items_ = items;

@@ -26,12 +26,11 @@ QWidget* iconLine(std::function<QIcon(const QWidget*)> icon, QLabel* text, QWidg
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* mark = new QLabel(line);
+    auto* mark = plainLabel(line);
     mark->setFixedSize(18, 18);
     showLineIcon(mark, std::move(icon), 18);
     row->addWidget(mark);
     text->setParent(line);
-    text->setTextFormat(Qt::PlainText); // addresses and campus names come from the account
     row->addWidget(text, 1);
     return line;
 }
@@ -79,7 +78,7 @@ AccountCard::AccountCard(AppState& state, std::function<void()> addYourAi,
 
     signedIn_ = new QWidget(body());
     QVBoxLayout* in = tightColumn(signedIn_, 10);
-    email_ = new QLabel;
+    email_ = plainLabel();
     email_->setObjectName("account-email-line");
     in->addWidget(iconLine(personIcon, email_, signedIn_));
     noSeats_ = smallText(QStringLiteral("No campus seat yet. Ask the owner to add your seat (or "
@@ -89,7 +88,7 @@ AccountCard::AccountCard(AppState& state, std::function<void()> addYourAi,
     in->addWidget(noSeats_);
     seats_ = new QWidget(signedIn_);
     seatLines_ = tightColumn(seats_, 6);
-    auto* seatsLabel = new QLabel(QStringLiteral("Your seats"), seats_);
+    auto* seatsLabel = plainLabel(QStringLiteral("Your seats"), seats_);
     seatsLabel->setObjectName("account-seats-label");
     seatLines_->addWidget(seatsLabel);
     in->addWidget(seats_);
@@ -140,7 +139,7 @@ void AccountCard::_presentSeats() {
         delete item;
     }
     for (const QString& text : texts) {
-        auto* line = new QLabel(text);
+        auto* line = plainLabel(text);
         line->setObjectName("account-seat");
         seatLines_->addWidget(iconLine(churchIcon, line, seats_));
     }
@@ -151,13 +150,12 @@ QCoro::Task<> AccountCard::_claim() {
     const QString slug = state_.status() ? state_.status()->campusSlug() : QString();
     const QString campus =
         slug.isEmpty() ? QStringLiteral("this campus") : QStringLiteral("“%1”").arg(slug);
-    auto* text = new QLabel(
+    auto* text = plainLabel(
         QStringLiteral("This makes you the first owner of %1. You must be at the console: Tessil "
                        "makes a one-time proof code. It only works when the campus has no owner "
                        "yet and is not a production campus.")
             .arg(campus));
     text->setObjectName("claim-text");
-    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     QDialog* dialog = questionDialog(this, "claim-dialog", QStringLiteral("Claim this campus?"),
                                      text, {QStringLiteral("Cancel"), "claim-cancel"},

@@ -14,22 +14,20 @@ QWidget* denseRow(const QString& id, std::function<QIcon(const QWidget*)> icon,
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(12);
-    auto* mark = new QLabel(row);
+    auto* mark = plainLabel(row);
     mark->setFixedSize(20, 20);
     showLineIcon(mark, std::move(icon));
     layout->addWidget(mark, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* heading = new QLabel(title, row);
+    auto* heading = plainLabel(title, row);
     heading->setObjectName(QStringLiteral("row-title"));
-    heading->setTextFormat(Qt::PlainText); // names people and the service gave
     heading->setWordWrap(true);
     QFont bold = heading->font();
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
     texts->addWidget(heading);
     QLabel* line = smallText(subtitle, QStringLiteral("row-subtitle"), row);
-    line->setTextFormat(Qt::PlainText);
     texts->addWidget(line);
     layout->addLayout(texts, 1);
     if (trailing) {

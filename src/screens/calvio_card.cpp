@@ -23,7 +23,7 @@ CalvioCard::CalvioCard(AppState& state, QWidget* parent)
       state_(state) {
     findChild<TitleChip*>()->setObjectName("calvio-coming-soon");
     auto* column = bodyColumn(0);
-    auto* intro = new QLabel(QStringLiteral("Shared with Calvio. Used as the default reference-mic "
+    auto* intro = plainLabel(QStringLiteral("Shared with Calvio. Used as the default reference-mic "
                                             "channel (24) when none is set."),
                              body());
     intro->setObjectName("calvio-text");
@@ -35,7 +35,7 @@ CalvioCard::CalvioCard(AppState& state, QWidget* parent)
     row->setSpacing(12);
     auto* channelColumn = new QVBoxLayout;
     channelColumn->setSpacing(4);
-    auto* channelCaption = new QLabel(QStringLiteral("Reference mic channel"), body());
+    auto* channelCaption = plainLabel(QStringLiteral("Reference mic channel"), body());
     channelColumn->addWidget(channelCaption);
     channelBox_ = new QComboBox(body());
     channelBox_->setObjectName("ref-mic-channel");

@@ -17,9 +17,6 @@ ComputersCard::ComputersCard(Clock& clock, Source computers, RoomInfo room, Link
       consoleChanged_(smallText(QString(), "computers-console-changed", body())),
       reconfigure_(kindButton(QStringLiteral("Set up on the website"),
                               "console-changed-reconfigure", "text", body())) {
-    // Room and console names come from the service.
-    thisRoom_->setTextFormat(Qt::PlainText);
-    consoleChanged_->setTextFormat(Qt::PlainText);
     reconfigure_->setProperty("inset", "none");
     connect(reconfigure_, &QPushButton::clicked, this,
             [open = std::move(open), page = accountOrigin + QStringLiteral("/account/computers")] {

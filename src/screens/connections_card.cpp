@@ -21,7 +21,7 @@ const QString emptyText =
 
 ConnectionTile::ConnectionTile(const QString& prefix, const QString& id,
                                std::function<void()> revoke, QWidget* parent)
-    : QWidget(parent), icon_(new QLabel(this)), name_(new QLabel(this)), line_(new QLabel(this)),
+    : QWidget(parent), icon_(plainLabel(this)), name_(plainLabel(this)), line_(plainLabel(this)),
       revoke_(
           kindButton(QStringLiteral("Revoke"), QStringLiteral("revoke-%1").arg(id), "text", this)) {
     if (prefix == QLatin1String("seat-conn"))
@@ -33,8 +33,6 @@ ConnectionTile::ConnectionTile(const QString& prefix, const QString& id,
     QFont bold = name_->font();
     bold.setWeight(QFont::DemiBold);
     name_->setFont(bold);
-    name_->setTextFormat(Qt::PlainText); // names are what people typed
-    line_->setTextFormat(Qt::PlainText);
     icon_->setFixedSize(20, 20);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
@@ -77,7 +75,7 @@ void ConnectionTile::present(const ConnectionIdentity& connection, const QDateTi
 ConnectionList::ConnectionList(const QString& prefix, const QString& emptyId, bool collapses,
                                Revoke revoke, std::function<void()> reveal, QWidget* parent)
     : QWidget(parent), prefix_(prefix), collapses_(collapses), revoke_(std::move(revoke)),
-      column_(new QVBoxLayout(this)), loading_(new QLabel(QStringLiteral("Loading…"), this)),
+      column_(new QVBoxLayout(this)), loading_(plainLabel(QStringLiteral("Loading…"), this)),
       empty_(smallText(emptyText, emptyId, this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);

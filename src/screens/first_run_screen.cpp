@@ -54,13 +54,6 @@ QString description(int page) {
     }
 }
 
-// Text that may come from the service or the network is never read as markup.
-QLabel* plainText(const QString& text, const QString& id, QWidget* parent) {
-    QLabel* label = smallText(text, id, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QLabel* sized(QLabel* label, double scale, QFont::Weight weight) {
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
@@ -84,7 +77,7 @@ QRadioButton* choice(const QString& text, const QString& id, QWidget* parent) {
 
 // A labelled text field with its error line below; the field's own name is the label's.
 QLineEdit* field(const QString& label, const QString& id, QVBoxLayout* column, QWidget* parent) {
-    auto* caption = new QLabel(label, parent);
+    auto* caption = plainLabel(label, parent);
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(id);
     edit->setAccessibleName(label);
@@ -104,7 +97,7 @@ void submitsTo(QLineEdit* field, QPushButton* next) {
 }
 
 QLabel* errorLine(const QString& id, QWidget* parent) {
-    QLabel* label = plainText(QString(), id, parent);
+    QLabel* label = smallText(QString(), id, parent);
     showAsError(label);
     label->hide();
     return label;
@@ -153,7 +146,7 @@ public:
         column->setContentsMargins(0, 4, 0, 4);
         column->setSpacing(2);
         column->addWidget(radio_);
-        QLabel* detail = plainText(
+        QLabel* detail = smallText(
             console.subtitle(), QStringLiteral("discover-row-%1-detail").arg(console.ip()), this);
         detail->setContentsMargins(26, 0, 0, 0); // under the name, past the round box
         column->addWidget(detail);
@@ -173,7 +166,7 @@ FirstRunScreen::FirstRunScreen(AppState& state, bool animated, QWidget* parent)
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
-    step_ = new QLabel(card_);
+    step_ = plainLabel(card_);
     step_->setObjectName("step-indicator");
     sized(step_, 0.9, QFont::Medium);
     column->addWidget(step_);
@@ -181,12 +174,12 @@ FirstRunScreen::FirstRunScreen(AppState& state, bool animated, QWidget* parent)
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(new SuiteMarkIcon(26, card_));
-    title_ = sized(new QLabel(card_), 1.5, QFont::ExtraBold);
+    title_ = sized(plainLabel(card_), 1.5, QFont::ExtraBold);
     title_->setObjectName("page-title");
     titleRow->addWidget(title_, 1);
     column->addLayout(titleRow);
     column->addSpacing(4);
-    description_ = new QLabel(card_);
+    description_ = plainLabel(card_);
     description_->setObjectName("page-description");
     description_->setWordWrap(true);
     column->addWidget(description_);
@@ -233,7 +226,7 @@ QWidget* FirstRunScreen::_campusPage() {
     column->addWidget(campusError_);
     column->addSpacing(16);
     auto* heading =
-        sized(new QLabel(QStringLiteral("When do you use the board?"), page), 1.1, QFont::DemiBold);
+        sized(plainLabel(QStringLiteral("When do you use the board?"), page), 1.1, QFont::DemiBold);
     heading->setObjectName("sched-heading");
     column->addWidget(heading);
     column->addSpacing(2);
@@ -250,7 +243,7 @@ QWidget* FirstRunScreen::_campusPage() {
     });
     column->addWidget(noRehearsal_);
     column->addSpacing(8);
-    campusNeeds_ = plainText(QString(), "campus-needs", page);
+    campusNeeds_ = smallText(QString(), "campus-needs", page);
     column->addWidget(campusNeeds_);
     column->addSpacing(20);
     auto* back = kindButton(QStringLiteral("Back"), "campus-back", "text", page);
@@ -365,7 +358,7 @@ QWidget* FirstRunScreen::_consolePage() {
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(12, 12, 12, 12);
     panelColumn->setSpacing(6);
-    reachText_ = plainText(QString(), "reach-fail-text", panel);
+    reachText_ = smallText(QString(), "reach-fail-text", panel);
     panelColumn->addWidget(reachText_);
     if (hasLocalNetworkPermission())
         panelColumn->addWidget(smallText(QStringLiteral("Also check System Settings → Privacy & "
@@ -402,7 +395,7 @@ QWidget* FirstRunScreen::_consolePage() {
         _present();
     });
     column->addWidget(errorMore_, 0, Qt::AlignLeft);
-    errorDetails_ = plainText(QString(), "connect-error-details", page);
+    errorDetails_ = smallText(QString(), "connect-error-details", page);
     errorDetails_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(errorDetails_->font().pointSizeF());
@@ -436,7 +429,7 @@ QWidget* FirstRunScreen::_donePage() {
     auto* page = new QWidget;
     page->setObjectName("done-page");
     doneColumn_ = pageColumn(page);
-    summary_ = plainText(QString(), "console-summary", page);
+    summary_ = smallText(QString(), "console-summary", page);
     doneColumn_->addWidget(summary_);
     doneColumn_->addSpacing(12);
     noLink_ = smallText(QStringLiteral("Your first AI connection is made. Its connector link is "
@@ -768,7 +761,7 @@ QCoro::Task<> FirstRunScreen::finishOrAsk() {
     const QPointer<FirstRunScreen> self(this);
     // Without a link there is nothing to copy; the main screen has it under How to connect.
     if (!m_.linkCopied && !m_.link().isEmpty()) {
-        auto* text = new QLabel(QStringLiteral("You can also find it later under How to connect."));
+        auto* text = plainLabel(QStringLiteral("You can also find it later under How to connect."));
         text->setWordWrap(true);
         text->setMinimumWidth(360);
         QPointer<QDialog> dialog = questionDialog(

@@ -43,9 +43,8 @@ public:
     // line that stays is not touched.
     void build() {
         while (lines_.size() < wanted_.size()) {
-            auto* label = new QLabel(widget());
+            auto* label = plainLabel(widget());
             label->setObjectName(QStringLiteral("howto-%1-%2").arg(ai_).arg(lines_.size() + 1));
-            label->setTextFormat(Qt::PlainText); // addresses come from the service
             label->setWordWrap(true);
             selectableOnPress(label);
             column_->insertWidget(int(lines_.size()), label);
@@ -72,7 +71,7 @@ private:
 // tooltip and accessible name.
 class ElidedLine : public QLabel {
 public:
-    explicit ElidedLine(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    explicit ElidedLine(QWidget* parent) : QLabel(parent) { plainText(this); }
 
     void setFullText(const QString& text) {
         if (text == full_)
@@ -139,7 +138,7 @@ QToolButton* headerAction(const QString& id, const QString& name, QWidget* paren
 }
 
 QLabel* wrappedLine(const QString& text, const QString& id, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setObjectName(id);
     label->setWordWrap(true);
     return label;

@@ -281,7 +281,7 @@ QWidget* MainScreen::_topBar() {
     wordmark->setObjectName("wordmark");
     wordmark->setMinimumWidth(0);
     row->addWidget(wordmark);
-    glyph_ = new QLabel(bar);
+    glyph_ = plainLabel(bar);
     glyph_->setObjectName("mode-glyph");
     QFont glyphFont = glyph_->font();
     glyphFont.setPixelSize(18);
@@ -693,10 +693,9 @@ QCoro::Task<> MainScreen::_signIn() {
 QCoro::Task<> MainScreen::_revoke(ConnectionIdentity connection, bool personal) {
     QPointer<MainScreen> self(this);
     const QString name = connection.name(); // as the person named it, not as the AI reports
-    auto* text = new QLabel(
+    auto* text = plainLabel(
         QStringLiteral("%1 loses access right away. You can add it again any time.").arg(name));
     text->setObjectName("revoke-text");
-    text->setTextFormat(Qt::PlainText); // a name someone typed
     text->setWordWrap(true);
     QDialog* dialog = questionDialog(
         this, "revoke-dialog", QStringLiteral("Revoke '%1'?").arg(name), text,
@@ -721,7 +720,7 @@ QCoro::Task<> MainScreen::_revoke(ConnectionIdentity connection, bool personal) 
 
 QCoro::Task<> MainScreen::_confirmArm(TessilStatus status) {
     QPointer<MainScreen> self(this);
-    auto* text = new QLabel(QStringLiteral("%1 an AI you've allowed can make small, logged changes "
+    auto* text = plainLabel(QStringLiteral("%1 an AI you've allowed can make small, logged changes "
                                            "to gain, faders and mutes on %2.")
                                 .arg(forTheNext(status.applyTtlMinutes()), status.consoleLabel()));
     text->setObjectName("arm-text");

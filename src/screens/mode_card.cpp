@@ -40,7 +40,7 @@ ModeCard::ModeCard(QWidget* parent)
     remaining_->setObjectName("apply-remaining");
     remaining_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* column = bodyColumn(12);
-    text_ = new QLabel(body());
+    text_ = plainLabel(body());
     text_->setObjectName("mode-text");
     text_->setWordWrap(true);
     column->addWidget(text_);

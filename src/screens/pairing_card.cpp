@@ -46,13 +46,13 @@ PairingCard::PairingCard(AppState& state, QWidget* parent)
       state_(state), refresh_(static_cast<QPushButton*>(trailing())) {
     findChild<TitleChip*>()->setObjectName("pairing-coming-soon");
     auto* column = bodyColumn(0);
-    auto* intro = new QLabel(
+    auto* intro = plainLabel(
         QStringLiteral("Show this 6-digit code in Durnel (Settings → Tessil pairing)."), body());
     intro->setObjectName("pairing-text");
     intro->setWordWrap(true);
     column->addWidget(intro);
     column->addSpacing(12);
-    code_ = new QLabel(body());
+    code_ = plainLabel(body());
     code_->setObjectName("pair-code");
     code_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -1,5 +1,7 @@
 #include "screens/rating_row.h"
 
+#include "views/common.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +14,7 @@ RatingRow::RatingRow(QWidget* parent) : QFrame(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 6, 4, 6);
     row->setSpacing(2);
-    row->addWidget(new QLabel(QStringLiteral("How did the service sound?"), this), 1);
+    row->addWidget(plainLabel(QStringLiteral("How did the service sound?"), this), 1);
     for (int n = 1; n <= 5; ++n) {
         auto* button = new QPushButton(QString::number(n), this);
         button->setObjectName(QStringLiteral("rate-%1").arg(n));

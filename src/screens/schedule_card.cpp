@@ -15,11 +15,11 @@ ScheduleCard::ScheduleCard(AppState& app, QWidget* body, QWidget* trailing, QWid
     : InfoCard(QStringLiteral("schedule-card"), QStringLiteral("Service schedule"), body, trailing,
                nullptr, parent),
       app_(app), body_(body), save_(new QPushButton(QStringLiteral("Save"), trailing)),
-      unsaved_(new QLabel(QStringLiteral("Unsaved changes"), trailing)),
-      loading_(new QLabel(QStringLiteral("Loading…"), body)), failed_(new QWidget(body)),
-      next_(new QLabel(body)),
-      needsService_(new QLabel(QStringLiteral("Add at least one Service time to save."), body)),
-      problem_(new QLabel(body)) {
+      unsaved_(plainLabel(QStringLiteral("Unsaved changes"), trailing)),
+      loading_(plainLabel(QStringLiteral("Loading…"), body)), failed_(new QWidget(body)),
+      next_(plainLabel(body)),
+      needsService_(plainLabel(QStringLiteral("Add at least one Service time to save."), body)),
+      problem_(plainLabel(body)) {
     save_->setObjectName("schedule-save");
     save_->setProperty("kind", "tonal");
     pressOnEnter(save_);
@@ -36,7 +36,7 @@ ScheduleCard::ScheduleCard(AppState& app, QWidget* body, QWidget* trailing, QWid
     auto* failedLine = new QHBoxLayout(failed_);
     failedLine->setContentsMargins(0, 0, 0, 0);
     failedLine->setSpacing(12);
-    failedLine->addWidget(new QLabel(QStringLiteral("Couldn't load the schedule."), failed_));
+    failedLine->addWidget(plainLabel(QStringLiteral("Couldn't load the schedule."), failed_));
     auto* reload = new QPushButton(QStringLiteral("Refresh"), failed_);
     reload->setObjectName("schedule-reload");
     reload->setProperty("kind", "tonal");
@@ -103,7 +103,7 @@ bool ScheduleCard::hasUnsavedChanges() const {
 QCoro::Task<bool> ScheduleCard::mayLeave() {
     if (!hasUnsavedChanges())
         co_return true;
-    auto* text = new QLabel(QStringLiteral("The service schedule has changes that aren't saved."));
+    auto* text = plainLabel(QStringLiteral("The service schedule has changes that aren't saved."));
     text->setWordWrap(true);
     text->setMinimumWidth(360);
     QPointer<QDialog> dialog = questionDialog(

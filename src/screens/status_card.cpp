@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 StatusCard::StatusCard(std::function<void()> onLongPress, QWidget* parent)
-    : InfoCard("status-card", QStringLiteral("Status"), new QWidget, new QLabel, nullptr, parent) {
+    : InfoCard("status-card", QStringLiteral("Status"), new QWidget, plainLabel(), nullptr,
+               parent) {
     version_ = static_cast<QLabel*>(trailing());
     version_->setObjectName("version-label");
     version_->setProperty("role", "label-small");
@@ -26,7 +27,7 @@ StatusCard::StatusCard(std::function<void()> onLongPress, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     dot_ = new StatusDot(body);
-    line_ = new QLabel(body);
+    line_ = plainLabel(body);
     line_->setObjectName("status-line");
     QFont bold = line_->font();
     bold.setWeight(QFont::Bold);
@@ -34,7 +35,7 @@ StatusCard::StatusCard(std::function<void()> onLongPress, QWidget* parent)
     row->addWidget(dot_);
     row->addWidget(line_, 1);
     column->addLayout(row);
-    console_ = new QLabel(body);
+    console_ = plainLabel(body);
     console_->setObjectName("console-line");
     console_->setProperty("role", "small");
     column->addWidget(console_);
@@ -73,7 +74,7 @@ void StatusCard::present(const TessilStatus& status, const QDateTime& now) {
         delete item;
     }
     for (const StatusLine& statusLine : summary.lines) {
-        auto* label = new QLabel(statusLine.text, problems_);
+        auto* label = plainLabel(statusLine.text, problems_);
         label->setObjectName(statusLine.id);
         label->setProperty("role", "small");
         label->setWordWrap(true);

@@ -20,7 +20,7 @@ TermsNeededCard::TermsNeededCard(std::function<void()> review, QWidget* parent) 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(0);
-    auto* icon = new QLabel(this);
+    auto* icon = plainLabel(this);
     icon->setObjectName("terms-needed-icon");
     icon->setFixedSize(iconSize, iconSize);
     showLineIcon(
@@ -34,7 +34,7 @@ TermsNeededCard::TermsNeededCard(std::function<void()> review, QWidget* parent) 
 
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Accept the new terms"), this);
+    auto* title = plainLabel(QStringLiteral("Accept the new terms"), this);
     title->setObjectName("terms-needed-title");
     title->setProperty("role", "title-medium");
     QFont titleFont = title->font();
@@ -42,7 +42,7 @@ TermsNeededCard::TermsNeededCard(std::function<void()> review, QWidget* parent) 
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     words->addWidget(title);
-    auto* text = new QLabel(QStringLiteral("Tessil won't take in audio from the board on this "
+    auto* text = plainLabel(QStringLiteral("Tessil won't take in audio from the board on this "
                                            "computer until the new terms are accepted."),
                             this);
     text->setObjectName("terms-needed-text");

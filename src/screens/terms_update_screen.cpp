@@ -24,7 +24,7 @@ TermsUpdateScreen::TermsUpdateScreen(AppState& state, QWidget* parent)
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(new SuiteMarkIcon(26, card));
-    auto* title = new QLabel(QStringLiteral("Updated terms"), card);
+    auto* title = plainLabel(QStringLiteral("Updated terms"), card);
     title->setObjectName("terms-update-title");
     QFont headline = title->font();
     headline.setPointSizeF(headline.pointSizeF() * 1.5);
@@ -33,13 +33,13 @@ TermsUpdateScreen::TermsUpdateScreen(AppState& state, QWidget* parent)
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     column->addSpacing(4);
-    auto* intro = new QLabel(
+    auto* intro = plainLabel(
         QStringLiteral("The beta terms changed. Please read them before Tessil carries on."), card);
     intro->setObjectName("terms-update-intro");
     intro->setWordWrap(true);
     column->addWidget(intro);
     column->addSpacing(4);
-    auto* audio = new QLabel(QStringLiteral("Until they're accepted, Tessil won't take in audio "
+    auto* audio = plainLabel(QStringLiteral("Until they're accepted, Tessil won't take in audio "
                                             "from the board on this computer."),
                              card);
     audio->setObjectName("terms-update-audio");

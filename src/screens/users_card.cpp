@@ -85,9 +85,8 @@ QCoro::Task<> UsersCard::_handOver(QString userId, QString name) {
                        .arg(name);
     if (controllerName_)
         said += QStringLiteral(" %1 no longer has control.").arg(*controllerName_);
-    auto* text = new QLabel(said);
+    auto* text = plainLabel(said);
     text->setObjectName("give-control-text");
-    text->setTextFormat(Qt::PlainText); // names people typed
     text->setWordWrap(true);
     // Handing over changes who may move the sound: Enter answers with Cancel.
     QDialog* dialog =

@@ -58,9 +58,8 @@ public:
 };
 
 QLabel* textLine(const QString& id, QWidget* parent, bool small = false) {
-    auto* label = new QLabel(parent);
+    auto* label = plainLabel(parent);
     label->setObjectName(id);
-    label->setTextFormat(Qt::PlainText); // names come from the cloud and from what was typed
     label->setWordWrap(true);
     if (small)
         label->setProperty("role", "small");
@@ -88,10 +87,10 @@ QString countdown(const QString& text, int seconds) {
 AddAiDialog::AddAiDialog(AppState& state, const QString& email, std::shared_ptr<Outcome> outcome,
                          Purpose purpose)
     : state_(state), result_(std::move(outcome)), purpose_(purpose),
-      intro_(textLine(QString(), this)), emailLabel_(new QLabel(QStringLiteral("Email"), this)),
+      intro_(textLine(QString(), this)), emailLabel_(plainLabel(QStringLiteral("Email"), this)),
       email_(new QLineEdit(email, this)), noteLine_(textLine("add-note", this)),
       wait_(textLine("add-wait", this)),
-      otpLabel_(new QLabel(QStringLiteral("Code from the email"), this)), otp_(new QLineEdit(this)),
+      otpLabel_(plainLabel(QStringLiteral("Code from the email"), this)), otp_(new QLineEdit(this)),
       codeButtons_(new QWidget(this)),
       resend_(kindButton(QString(), "add-resend", "text", codeButtons_)),
       changeEmail_(
@@ -150,7 +149,7 @@ AddAiDialog::AddAiDialog(AppState& state, const QString& email, std::shared_ptr<
     QProgressBar* spinner = endlessBar(working_);
     spinner->setMaximumWidth(48);
     workingRow->addWidget(spinner);
-    workingRow->addWidget(new QLabel(QStringLiteral("Making your link…"), working_));
+    workingRow->addWidget(plainLabel(QStringLiteral("Making your link…"), working_));
     workingRow->addStretch(1);
 
     errorBox_->setProperty("panel", "error");

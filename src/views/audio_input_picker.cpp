@@ -107,7 +107,7 @@ void LevelBars::setPeaks(const QList<double>& peaks) {
         stack->setSpacing(2);
         auto* meter = new LevelMeter(cell);
         meter->setObjectName(QStringLiteral("level-%1").arg(meters_.size() + 1));
-        auto* number = new QLabel(QString::number(meters_.size() + 1), cell);
+        auto* number = plainLabel(QString::number(meters_.size() + 1), cell);
         QFont font = number->font();
         font.setPointSize(9);
         number->setFont(font);
@@ -415,11 +415,12 @@ void AudioInputPicker::_syncOptions() {
             line->setContentsMargins(0, 0, 0, 0);
             auto* text = new QVBoxLayout;
             text->setSpacing(0);
-            Option option{
-                device,
-                new QRadioButton(
-                    device.isEmpty() ? QStringLiteral("The console's own USB card") : device, row),
-                smallText(QString(), "", row)};
+            Option option{device,
+                          new QRadioButton(device.isEmpty()
+                                               ? QStringLiteral("The console's own USB card")
+                                               : literalCaption(device),
+                                           row),
+                          smallText(QString(), "", row)};
             option.choice->setObjectName(device.isEmpty() ? QStringLiteral("audio-device-default")
                                                           : "audio-device-" + device);
             option.subtitle->setObjectName(option.choice->objectName() + "-subtitle");
@@ -488,7 +489,7 @@ void AudioInputPicker::_syncChannelMap() {
             auto* stack = new QVBoxLayout(cell);
             stack->setContentsMargins(0, 0, 0, 0);
             stack->setSpacing(2);
-            auto* label = new QLabel(QStringLiteral("USB %1").arg(channel), cell);
+            auto* label = plainLabel(QStringLiteral("USB %1").arg(channel), cell);
             auto* field = new QLineEdit(cell);
             field->setObjectName(QStringLiteral("map-%1").arg(channel));
             field->setFixedWidth(52);

@@ -37,8 +37,25 @@ void pressOnEnter(QWidget* control) {
     control->installEventFilter(new EnterPresses(control));
 }
 
+QLabel* plainText(QLabel* label) {
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    return plainText(new QLabel(text, parent));
+}
+
+QLabel* plainLabel(QWidget* parent) {
+    return plainText(new QLabel(parent));
+}
+
+QString literalCaption(QString caption) {
+    return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QLabel* smallText(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setObjectName(objectName);
     label->setProperty("role", "small");
     label->setWordWrap(true);
@@ -47,7 +64,7 @@ QLabel* smallText(const QString& text, const QString& objectName, QWidget* paren
 
 QLineEdit* labelledField(QVBoxLayout* column, const QString& caption, const QString& text,
                          const QString& objectName) {
-    auto* label = new QLabel(caption);
+    auto* label = plainLabel(caption);
     column->addWidget(label);
     auto* field = new QLineEdit(text);
     field->setObjectName(objectName);
@@ -158,6 +175,7 @@ QFrame* centredCard(QWidget* screen, const QString& scrollId, const QString& car
 }
 
 TitleChip::TitleChip(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    plainText(this);
     setProperty("chip", true);
     setContentsMargins(6, 2, 6, 2);
     QFont small = font();
@@ -188,7 +206,7 @@ void StatusDot::paintEvent(QPaintEvent*) {
 
 InfoCard::InfoCard(const QString& objectName, const QString& title, QWidget* body,
                    QWidget* trailing, TitleChip* chip, QWidget* parent)
-    : QFrame(parent), title_(new QLabel(title, this)), body_(body), trailing_(trailing) {
+    : QFrame(parent), title_(plainLabel(title, this)), body_(body), trailing_(trailing) {
     setObjectName(objectName);
     setProperty("card", true);
     auto* column = new QVBoxLayout(this);
@@ -232,8 +250,7 @@ DialogFrame dialogFrame(QWidget* parent, const QString& id, const QString& title
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
-    auto* heading = new QLabel(title, dialog);
-    heading->setTextFormat(Qt::PlainText); // titles may hold names people typed
+    auto* heading = plainLabel(title, dialog);
     QFont headingFont = heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
     headingFont.setWeight(QFont::DemiBold);

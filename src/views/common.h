@@ -34,6 +34,14 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
 bool pressAsEnter(QWidget* control);
 // Enter and Return press a button, or open a drop-down, as Space already does.
 void pressOnEnter(QWidget* control);
+// Every label shows its text as it is: text from the service or the cloud may hold markup,
+// which a label left to guess would read (an <img> in it loads the file it names). A label
+// that is to read markup sets Qt::RichText itself.
+QLabel* plainText(QLabel* label);
+QLabel* plainLabel(const QString& text = {}, QWidget* parent = nullptr);
+QLabel* plainLabel(QWidget* parent);
+// A button's or menu entry's caption whose "&" is shown as itself rather than as a shortcut mark.
+QString literalCaption(QString caption);
 // A word-wrapped line in the small type.
 QLabel* smallText(const QString& text, const QString& objectName, QWidget* parent);
 // A text field under its caption, which names it for a screen reader; both added to `column`.

@@ -19,7 +19,7 @@ ConnectAiCard::ConnectAiCard(Clock& clock, LinkSource source, std::function<void
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* intro = new QLabel(
+    auto* intro = plainLabel(
         QStringLiteral("Scan with your phone and sign in. You get your own link for this board to "
                        "add to your AI. Not on your church's team yet? You can ask to join there."),
         body);
@@ -38,7 +38,7 @@ ConnectAiCard::ConnectAiCard(Clock& clock, LinkSource source, std::function<void
     offline_ = new QWidget(body);
     auto* offlineRow = new QHBoxLayout(offline_);
     offlineRow->setContentsMargins(0, 0, 0, 0);
-    auto* offlineText = new QLabel(QStringLiteral("Couldn't get a code just now."), offline_);
+    auto* offlineText = plainLabel(QStringLiteral("Couldn't get a code just now."), offline_);
     offlineText->setObjectName("connect-ai-offline");
     offlineText->setProperty("role", "small");
     offlineRow->addWidget(offlineText);

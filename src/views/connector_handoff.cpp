@@ -27,7 +27,7 @@ class CopiedNotice : public QLabel {
 public:
     explicit CopiedNotice(QWidget* window) : QLabel(window) {
         setObjectName("notice");
-        setTextFormat(Qt::PlainText);
+        plainText(this);
         setAlignment(Qt::AlignCenter);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hideTimer_.setSingleShot(true);

@@ -1,11 +1,13 @@
 #include "views/fade.h"
 
+#include "views/common.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
 
 void fadeFrom(QWidget* host, const QPixmap& before, const QString& objectName) {
-    auto* veil = new QLabel(host);
+    auto* veil = plainLabel(host);
     veil->setObjectName(objectName);
     veil->setAttribute(Qt::WA_TransparentForMouseEvents);
     veil->setPixmap(before);

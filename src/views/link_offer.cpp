@@ -30,9 +30,8 @@ QCoro::Task<> offerLinkToCopy(QWidget* context, QString link) {
                                                "in your web browser.")
                                     .arg(computerWord()),
                                 "link-failed-text", content));
-    auto* shown = new QLabel(link, content);
+    auto* shown = plainLabel(link, content);
     shown->setObjectName(QStringLiteral("link-failed-link"));
-    shown->setTextFormat(Qt::PlainText);
     shown->setWordWrap(true);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(shown);

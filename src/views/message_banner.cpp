@@ -23,7 +23,7 @@ MessageBanner::MessageBanner(QAbstractScrollArea* over) : QFrame(over), page_(ov
     column->setSpacing(6);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    text_ = new QLabel(this);
+    text_ = plainLabel(this);
     text_->setObjectName("banner");
     text_->setWordWrap(true);
     row->addWidget(text_, 1);
@@ -34,7 +34,7 @@ MessageBanner::MessageBanner(QAbstractScrollArea* over) : QFrame(over), page_(ov
     connect(more_, &QPushButton::clicked, this, &MessageBanner::_toggleDetails);
     row->addWidget(more_, 0, Qt::AlignTop);
     column->addLayout(row);
-    details_ = new QLabel(this);
+    details_ = plainLabel(this);
     details_->setObjectName("banner-details");
     details_->setWordWrap(true);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -25,8 +25,7 @@ QFont titleFont(QFont font) {
 }
 
 QLabel* wrapping(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText); // texts come from the service
+    auto* label = plainLabel(parent);
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return label;
@@ -35,11 +34,6 @@ QLabel* wrapping(QWidget* parent) {
 void setNameIfChanged(QObject* object, const QString& name) {
     if (object->objectName() != name)
         object->setObjectName(name);
-}
-
-// A caption from the service, its "&" shown as itself rather than as a shortcut mark.
-QString literalCaption(QString caption) {
-    return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 void setCaptionIfChanged(QAbstractButton* button, const QString& caption) {
@@ -55,8 +49,7 @@ QVBoxLayout* dialogFrame(QDialog* dialog, const QString& title) {
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
-    auto* heading = new QLabel(title, dialog);
-    heading->setTextFormat(Qt::PlainText);
+    auto* heading = plainLabel(title, dialog);
     heading->setFont(titleFont(heading->font()));
     column->addWidget(heading);
     return column;
@@ -111,6 +104,7 @@ void syncRows(QList<Row*>& rows, QVBoxLayout* layout, const QList<ReadinessReaso
 
 ReadinessIcon::ReadinessIcon(Kind kind, const QLabel* text, QWidget* parent)
     : QLabel(parent), kind_(kind), text_(text) {
+    plainText(this);
     static const char* const names[] = {"icon-warning", "icon-info", "icon-checking",
                                         "icon-listening"};
     setObjectName(QString::fromLatin1(names[int(kind)]));
@@ -166,7 +160,7 @@ ReadinessChecking::ReadinessChecking(const Readiness& readiness, QWidget* parent
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
-    auto* text = new QLabel(QStringLiteral("Checking…"), this);
+    auto* text = plainLabel(QStringLiteral("Checking…"), this);
     text->setObjectName(QStringLiteral("readiness-checking-text"));
     text->setFont(titleFont(text->font()));
     row->addWidget(new ReadinessIcon(ReadinessIcon::Kind::checking, text, this));

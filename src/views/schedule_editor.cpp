@@ -81,7 +81,7 @@ QPushButton* chip(const QString& text, const QString& id, QWidget* parent) {
 }
 
 QLabel* smallLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     QFont small = label->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     label->setFont(small);
@@ -280,7 +280,7 @@ public:
         input_->setObjectName(id);
         input_->setInputMethodHints(Qt::ImhDigitsOnly);
         input_->setFixedWidth(input_->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 24);
-        auto* label = new QLabel(caption, this);
+        auto* label = plainLabel(caption, this);
         label->setBuddy(input_);
         auto* box = new QVBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
@@ -387,7 +387,7 @@ public:
         end_ = timeField(&ScheduleBlock::end);
         end_->setAccessibleName(QStringLiteral("Ends at"));
         times->layout()->addWidget(start_);
-        times->layout()->addWidget(new QLabel(QStringLiteral("to"), times));
+        times->layout()->addWidget(plainLabel(QStringLiteral("to"), times));
         times->layout()->addWidget(end_);
         line->addWidget(times);
         QWidget* kind = group(lineWidget, 6);
@@ -515,7 +515,7 @@ ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
     list_ = new QVBoxLayout(list);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(4); // each row keeps a line for its hints below it
-    empty_ = new QLabel(QStringLiteral("No times yet — add one above or below."), list);
+    empty_ = plainLabel(QStringLiteral("No times yet — add one above or below."), list);
     empty_->setObjectName("sched-empty");
     list_->addWidget(empty_);
     column->addWidget(list);
@@ -760,14 +760,14 @@ QCoro::Task<bool> confirmLongBlocks(QPointer<QWidget> context, ServiceSchedule s
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     for (const LongBlock& each : found) {
-        auto* line = new QLabel(
+        auto* line = plainLabel(
             QStringLiteral("%1 is %2 hours long.").arg(blockName(each.block), each.hours), content);
         line->setObjectName("soft-cap-text");
         line->setWordWrap(true);
         column->addWidget(line);
     }
     auto* question =
-        new QLabel(QStringLiteral("Services are usually under 3 hours — keep %1?")
+        plainLabel(QStringLiteral("Services are usually under 3 hours — keep %1?")
                        .arg(found.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
                    content);
     question->setObjectName("soft-cap-question");

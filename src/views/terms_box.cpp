@@ -33,9 +33,8 @@ TermsBox::TermsBox(int maxBoxHeight, UrlOpener opener, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setObjectName("terms-scroll");
     scroll->setAccessibleName(QStringLiteral("Beta terms")); // arrow keys scroll the terms
-    text_ = new QLabel(QStringLiteral("Loading terms…"));
+    text_ = plainLabel(QStringLiteral("Loading terms…"));
     text_->setObjectName("terms-text");
-    text_->setTextFormat(Qt::PlainText); // the service's text is never read as markup
     text_->setWordWrap(true);
     text_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

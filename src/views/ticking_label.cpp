@@ -1,5 +1,7 @@
 #include "views/ticking_label.h"
 
+#include "views/common.h"
+
 #include <QFontMetricsF>
 #include <QHideEvent>
 #include <QPaintEvent>
@@ -34,7 +36,9 @@ int widestDigit(const QFont& font) {
 constexpr int overhang = 2;
 } // namespace
 
-TickingLabel::TickingLabel(QWidget* parent) : QLabel(parent) {}
+TickingLabel::TickingLabel(QWidget* parent) : QLabel(parent) {
+    plainText(this);
+}
 
 void TickingLabel::reserveFor(const QString& widest) {
     const QFontMetrics metrics(font());
