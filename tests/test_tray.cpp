@@ -11,11 +11,9 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <csignal>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 const QJsonObject safeMode{{"state", "ready"},
@@ -169,9 +167,17 @@ private:
         for (QByteArray& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        pid_t pid = -1;
-        return posix_spawn(&pid, path.data(), nullptr, nullptr, argv.data(), environ) == 0 ? pid
-                                                                                           : -1;
+        // Tied to the test's life: a run that ends early (-functions, a crash) takes them along.
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1); // the test ended before the line above
+            execv(path.data(), argv.data());
+            _exit(127);
+        }
+        return pid;
     }
 
     pid_t screen_ = -1;
