@@ -269,7 +269,7 @@ void AppLog::_noteRefusal(const QString& reason) {
     if (refusal_ == reason)
         return;
     refusal_ = reason;
-    _show(u"log file: not written (%1)"_s.arg(reason));
+    _show(_redactAndCut(u"log file: not written (%1)"_s.arg(reason)));
 }
 
 void AppLog::_show(const QString& line) {
