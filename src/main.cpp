@@ -113,14 +113,15 @@ int main(int argc, char** argv) {
     // Docks, switchers and Wayland compositors match the window to its launcher by this name.
     application.setDesktopFileName(QStringLiteral("com.velquor.tessil"));
 
+    // One store serves everyone below. It is read before later launches are taken, so that a
+    // start-up stuck on it could not leave them all handed to a copy that never opens.
+    const auto preferences = std::make_shared<SettingsPreferences>();
     single.listen();
 
     application.setWindowIcon(suiteAppIcon());
 
-    // A launch at login must not show the window.
+    // A launch at login must not show the window, nor the relaunch after an automatic update.
     const QString background = QStringLiteral("--background");
-    // So does the relaunch after an automatic update. One store serves everyone below.
-    const auto preferences = std::make_shared<SettingsPreferences>();
     const bool quiet = launchedInBackground(application.arguments()) ||
                        consumeQuietRelaunch(*preferences, SystemClock::instance().now());
 

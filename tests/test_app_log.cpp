@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,8 @@ private slots:
     void fileLinesAreTimestampedAndRedacted();
     void rotatesKeepingFiveOlderFiles();
     void existingFileCountsTowardsTheLimit();
+    void rotationCountsBytes();
+    void keepsTheRecentSecretsAndTheLastingOnes();
     void unwritableDirectoryNeverFailsAndIsRetried();
 
 private:
@@ -397,6 +400,33 @@ void TestAppLog::existingFileCountsTowardsTheLimit() {
     log.log(entry(0));
     QCOMPARE(readAll(*log.path() + u".1"_s), earlier);
     QCOMPARE(readAll(*log.path()), fileLine(entry(0)));
+}
+
+// "→" is one UTF-16 unit but three bytes in the file.
+void TestAppLog::rotationCountsBytes() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AppLog log(dir.path(), clock_, 100);
+    const QString arrows(20, u'\u2192');
+    log.log(arrows);
+    log.log(arrows);
+    QCOMPARE(readAll(*log.path()), fileLine(arrows));
+    QCOMPARE(readAll(*log.path() + u".1"_s), fileLine(arrows));
+    QCOMPARE(QFileInfo(*log.path()).size(), 85);
+}
+
+void TestAppLog::keepsTheRecentSecretsAndTheLastingOnes() {
+    AppLog log(std::nullopt, clock_);
+    const auto secret = [](int n) { return u"token-%1"_s.arg(n, 4, 10, QChar(u'0')); };
+    log.addSecret(u"lasting-key"_s, true);
+    for (int n = 0; n <= AppLog::keptSecrets; ++n)
+        log.addSecret(secret(n));
+    log.addSecret(secret(1)); // added again: recent once more
+    log.addSecret(secret(AppLog::keptSecrets + 1));
+    const QString line = u"lasting-key %1 %2 %3 %4"_s.arg(secret(0), secret(1), secret(2),
+                                                          secret(AppLog::keptSecrets + 1));
+    QCOMPARE(log.redact(line),
+             u"[redacted] %1 [redacted] %2 [redacted]"_s.arg(secret(0), secret(2)));
 }
 
 void TestAppLog::unwritableDirectoryNeverFailsAndIsRetried() {

@@ -1,7 +1,10 @@
 #include "app_state.h"
 #include "app_state/desktop_always_on.h"
+#include "platform/app_log.h"
 #include "platform/launch_arguments.h"
 #include "platform/login_item.h"
+#include "platform/preferences.h"
+#include "platform/user_files.h"
 #include "platform/wake_agent.h"
 #include "support/app_rig.h"
 #include "support/fake_policy.h"
@@ -9,14 +12,21 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
-// Reserved characters of both the Desktop Entry and the systemd quoting in one path.
-const QString oddExecutable = QStringLiteral("/opt/My Apps/Tes\"sil\\ 100%$HOME/tessil");
+// Characters both the Desktop Entry and the systemd quoting reserve, in a path both can start.
+const QString oddExecutable = QStringLiteral("/opt/My Apps/Tes sil $HOME;`x`/tessil");
 
 const QString systemctl = QStringLiteral("/usr/bin/systemctl --user ");
 const QString wakeTimer = QStringLiteral("com.velquor.tessil.wake.timer");
@@ -112,6 +122,91 @@ struct Home {
         return dir.filePath(QStringLiteral("config/autostart/com.velquor.tessil.desktop"));
     }
 };
+
+// Runs a program to its end: its exit code, -1 when it did not run; what it said goes to `said`.
+int exitCodeOf(const QString& program, const QStringList& arguments, QString* said = nullptr) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000))
+        return -1;
+    if (said)
+        *said = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// A program at `path` that writes its arguments, one a line, to `record`.
+void makeRecorder(const QString& path, const QString& record) {
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(record).toUtf8());
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+}
+
+// One file the application writes: where it lies in a Home, and a write of it that gives back
+// why it was not done, none when it was.
+struct Writer {
+    QString path;
+    std::function<std::optional<QString>(Home&)> write;
+};
+
+std::optional<QString> failureOf(const AgentOutcome& outcome) {
+    return outcome.done ? std::nullopt : outcome.failure;
+}
+
+QHash<QString, Writer> writers() {
+    return {
+        {"autostart entry",
+         {"config/autostart/com.velquor.tessil.desktop",
+          [](Home& home) -> std::optional<QString> {
+              try {
+                  XdgAutostartItem(home.env, oddExecutable).enable();
+                  return std::nullopt;
+              } catch (const LoginItemError& error) {
+                  return error.text();
+              }
+          }}},
+        {"wake unit",
+         {"config/systemd/user/com.velquor.tessil.wake.service",
+          [](Home& home) { return failureOf(awaitTask(home.systemd()->sync(twoTimes))); }}},
+        {"login unit",
+         {"config/systemd/user/com.velquor.tessil.login.service",
+          [](Home& home) { return failureOf(awaitTask(home.systemd()->installLoginAgent())); }}},
+        {"wake plist",
+         {"home/Library/LaunchAgents/com.velquor.tessil.wake.plist",
+          [](Home& home) { return failureOf(awaitTask(home.launchd()->sync(twoTimes))); }}},
+        {"login plist",
+         {"home/Library/LaunchAgents/com.velquor.tessil.login.plist",
+          [](Home& home) { return failureOf(awaitTask(home.launchd()->installLoginAgent())); }}},
+        {"preferences",
+         {"config/Velquor/Tessil.conf",
+          [](Home& home) -> std::optional<QString> {
+              SettingsPreferences preferences(home.dir.filePath("config/Velquor/Tessil.conf"),
+                                              home.logger());
+              try {
+                  preferences.setValue("theme_mode", "dark");
+                  return std::nullopt;
+              } catch (const TextError& error) {
+                  return error.text();
+              }
+          }}},
+        {"log",
+         {"state/app.log",
+          [](Home& home) -> std::optional<QString> {
+              AppLog log(home.dir.filePath("state"));
+              log.log("a line");
+              if (log.tail().last().startsWith("log file: not written"))
+                  return log.tail().last();
+              return std::nullopt;
+          }}},
+    };
+}
+
+// What can lie where a file of the application's belongs; each a write must leave as it is.
+const QStringList squatters = {"link to a file",      "FIFO",     "folder", "device",
+                               "another user's file", "full disk"};
 
 } // namespace
 
@@ -383,6 +478,222 @@ private slots:
         item.disable(); // removes the link itself
         QVERIFY(!QFileInfo(home.autostart()).isSymLink());
         QCOMPARE(contentOf(target), "mine");
+    }
+
+    // Only the user's own regular file is replaced, and only whole: whatever else lies there, or
+    // a disk that takes no more, fails the write, reported, and leaves it all as it was.
+    void everyWriterReplacesOnlyItsOwnFileWhole_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("squatter");
+        for (const QString& writer : writers().keys())
+            for (const QString& squatter : squatters)
+                QTest::newRow(qPrintable(writer + ", " + squatter)) << writer << squatter;
+    }
+    void everyWriterReplacesOnlyItsOwnFileWhole() {
+        QFETCH(QString, writer);
+        QFETCH(QString, squatter);
+        Home home;
+        const Writer w = writers().value(writer);
+        const QString path = home.dir.filePath(w.path);
+        const QString elsewhere = home.dir.filePath("elsewhere");
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile mine(squatter == "link to a file" ? elsewhere : path);
+        if (squatter == "link to a file" || squatter == "another user's file") {
+            QVERIFY(mine.open(QIODevice::WriteOnly));
+            mine.write("mine");
+            mine.close();
+        }
+        if (squatter == "link to a file")
+            QVERIFY(QFile::link(elsewhere, path));
+        if (squatter == "FIFO")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        if (squatter == "folder")
+            QVERIFY(QDir().mkpath(path));
+        if (squatter == "device" && ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("no device can be made here");
+        if (squatter == "another user's file" &&
+            (::geteuid() != 0 || ::chown(name.constData(), 65534, 65534) != 0))
+            QSKIP("a file of another user's needs root to make");
+        if (squatter == "full disk")
+            QCOMPARE(w.write(home), std::nullopt);
+        struct stat before {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+        const QDir folder(QFileInfo(path).path());
+        const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        const QStringList there = folder.entryList(entries);
+        const bool regular = S_ISREG(before.st_mode) && squatter != "device";
+        const QByteArray content = regular ? contentOf(path) : QByteArray();
+
+        std::optional<QString> failure;
+        if (squatter == "full disk") {
+            // As on a full disk: no file grows past a few bytes, and a write past that fails.
+            rlimit old{};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit tiny = old;
+            tiny.rlim_cur = 3;
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &tiny);
+            home.log.clear();
+            failure = w.write(home);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, previous);
+        } else {
+            failure = w.write(home);
+        }
+
+        QVERIFY2(failure, "the write was reported done");
+        if (squatter != "full disk")
+            QVERIFY2(failure->contains(path + " is "), qPrintable(*failure));
+        struct stat after {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_ino, before.st_ino);
+        if (regular)
+            QCOMPARE(contentOf(path), content);
+        if (squatter == "link to a file")
+            QCOMPARE(contentOf(elsewhere), "mine");
+        // Nothing half-written is left beside it.
+        QCOMPARE(folder.entryList(entries), there);
+        if (writer == "preferences" && squatter != "full disk")
+            QVERIFY(home.log.contains("preferences: not read, defaults for this run (" + path +
+                                      " is " + failure->section(" is ", -1) + ")"));
+    }
+
+    void preferencesRoundTripAndRefuseAHugeFile() {
+        Home home;
+        const QString path = home.dir.filePath("config/Velquor/Tessil.conf");
+        {
+            SettingsPreferences preferences(path, home.logger());
+            QVERIFY(!preferences.value("dev_mode").isValid());
+            preferences.setValue("dev_mode", true);
+            preferences.setValue("window/geometry", QByteArray("\x01\x02"));
+            preferences.remove("nothing");
+        }
+        QVERIFY(contentOf(path).contains("dev_mode=true"));
+        SettingsPreferences again(path, home.logger());
+        QCOMPARE(again.value("dev_mode").toBool(), true);
+        QCOMPARE(again.value("window/geometry").toByteArray(), QByteArray("\x01\x02"));
+        QVERIFY(home.log.isEmpty());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(SettingsPreferences::sizeLimit + 1));
+        file.close();
+        SettingsPreferences huge(path, home.logger());
+        QVERIFY(!huge.value("dev_mode").isValid());
+        QCOMPARE(home.log, QStringList("preferences: not read, defaults for this run (" + path +
+                                       " is larger than 1048576 bytes)"));
+        bool refused = false;
+        try {
+            huge.setValue("dev_mode", false);
+        } catch (const TextError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(QFileInfo(path).size(), SettingsPreferences::sizeLimit + 1); // left as it was
+    }
+
+    // The login files are read back by the desktop's own tools: the autostart entry must pass
+    // the validator and, launched through GLib, start the program with its argument; the units
+    // must pass systemd's check, which also looks for the program they name.
+    void loginFilesStartTheProgram_data() {
+        QTest::addColumn<QString>("folder"); // of the program, under the temporary folder
+        QTest::addColumn<bool>("desktop");
+        QTest::addColumn<bool>("systemd");
+        QTest::newRow("space, dollar, semicolon, backtick")
+            << "My Apps/a $HOME;`x`" << true << true;
+        QTest::newRow("quote, apostrophe, backslash") << "a\"b'c\\d" << true << false;
+        QTest::newRow("percent") << "100% $USER %h" << false << true;
+        QTest::newRow("non-ASCII") << "Programme \u00fc \u2192" << true << true;
+    }
+    void loginFilesStartTheProgram() {
+        QFETCH(QString, folder);
+        QFETCH(bool, desktop);
+        QFETCH(bool, systemd);
+        Home home;
+        const QString executable = home.dir.filePath(folder + "/tessil");
+        const QString record = home.dir.filePath("arguments");
+        makeRecorder(executable, record);
+        if (desktop) {
+            XdgAutostartItem item(home.env, executable);
+            item.enable();
+            const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+            const QString gio = QStandardPaths::findExecutable("gio");
+            if (validator.isEmpty() || gio.isEmpty())
+                QSKIP("desktop-file-validate and gio are needed to read the entry back");
+            QString said;
+            QCOMPARE(exitCodeOf(validator, {item.path()}, &said), 0);
+            QCOMPARE(said, QString());
+            QCOMPARE(exitCodeOf(gio, {"launch", item.path()}, &said), 0);
+            QTRY_COMPARE(contentOf(record), "--background\n");
+        }
+        if (systemd) {
+            const auto agent = std::make_shared<SystemdWakeAgent>(home.env, home.runner, executable,
+                                                                  home.logger());
+            QVERIFY(awaitTask(agent->sync(twoTimes)).done);
+            QVERIFY(awaitTask(agent->installLoginAgent()).done);
+            const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+            if (analyze.isEmpty())
+                QSKIP("systemd-analyze is needed to check the units");
+            QString said;
+            QCOMPARE(exitCodeOf(analyze,
+                                {"verify", "--man=no", home.unit("wake.timer"),
+                                 home.unit("wake.service"), home.unit("login.service")},
+                                &said),
+                     0);
+            QCOMPARE(said, QString());
+        }
+    }
+
+    // A path a login file cannot name so that the desktop starts it is refused with the reason,
+    // and nothing is written: no success is logged for a file that would be rejected.
+    void loginFilesRefuseAPathTheyCannotName_data() {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("desktopReason"); // empty: written
+        QTest::addColumn<QString>("systemdReason");
+        const QString control = "the program's path holds a control character: ";
+        QTest::newRow("newline") << "/opt/a\nb/tessil" << control + "/opt/a%0Ab/tessil"
+                                 << control + "/opt/a%0Ab/tessil";
+        QTest::newRow("tab") << "/opt/a\tb/tessil" << control + "/opt/a%09b/tessil"
+                             << control + "/opt/a%09b/tessil";
+        QTest::newRow("percent")
+            << "/opt/100%/tessil"
+            << "the program's path holds a %, which the desktop cannot start: /opt/100%/tessil"
+            << QString();
+        for (const QString c : {"\"", "'", "\\"})
+            QTest::newRow(qPrintable("holds " + c))
+                << "/opt/a" + c + "b/tessil" << QString()
+                << "the program's path holds " + c + ", which systemd cannot start: /opt/a" + c +
+                       "b/tessil";
+    }
+    void loginFilesRefuseAPathTheyCannotName() {
+        QFETCH(QString, executable);
+        QFETCH(QString, desktopReason);
+        QFETCH(QString, systemdReason);
+        Home home;
+        XdgAutostartItem item(home.env, executable);
+        try {
+            item.enable();
+            QVERIFY2(desktopReason.isEmpty(), "the entry was written");
+        } catch (const LoginItemError& error) {
+            QCOMPARE(error.code(), "failed");
+            QCOMPARE(error.text(), desktopReason);
+            QVERIFY(!QFile::exists(item.path()));
+        }
+        const auto agent =
+            std::make_shared<SystemdWakeAgent>(home.env, home.runner, executable, home.logger());
+        const AgentOutcome wake = awaitTask(agent->sync(twoTimes));
+        const AgentOutcome login = awaitTask(agent->installLoginAgent());
+        QCOMPARE(wake.failure.value_or(QString()), systemdReason);
+        QCOMPARE(login.failure.value_or(QString()), systemdReason);
+        if (systemdReason.isEmpty())
+            return;
+        QCOMPARE(home.log, QStringList({"wake agent: failed (" + systemdReason + ")",
+                                        "login agent: failed (" + systemdReason + ")"}));
+        QVERIFY(!home.runner->calls.join(' ').contains("enable"));
+        QVERIFY(QDir(home.dir.filePath("config/systemd/user")).isEmpty());
     }
 
     void opensAtLoginOncePerRun() {

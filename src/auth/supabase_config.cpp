@@ -9,7 +9,7 @@
 std::shared_ptr<AuthClient> SupabaseConfig::initialize(const CloudSettings& settings) {
     settings.check();
     // Public, but no log line needs it: it names the project it opens.
-    AppLog::instance().addSecret(settings.anonKey);
+    AppLog::instance().addSecret(settings.anonKey, true);
     // One auth client while anything holds it; its owners end it before the application ends.
     static std::weak_ptr<AuthClient> shared;
     std::shared_ptr<AuthClient> client = shared.lock();

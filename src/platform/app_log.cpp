@@ -1,5 +1,8 @@
 #include "platform/app_log.h"
 
+#include "net/errors.h"
+#include "platform/user_files.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -163,10 +166,7 @@ std::optional<QString> AppLog::defaultDirectory(const QProcessEnvironment& env) 
 void AppLog::log(const QString& line) noexcept {
     try {
         const QString clean = _redactAndCut(line);
-        tail_.append(clean);
-        if (tail_.size() > kTailSize)
-            tail_.removeFirst();
-        qDebug().noquote() << clean;
+        _show(clean);
         _writeFileLine(clean);
     } catch (...) {
         // Logging must never reach the caller; whatever broke, the file is measured afresh.
@@ -185,11 +185,23 @@ QString AppLog::redact(const QString& text) const {
     return out;
 }
 
-void AppLog::addSecret(const QString& secret) {
-    if (secret.size() < kMinSecretLength || secrets_.contains(secret))
+void AppLog::addSecret(const QString& secret, bool lasting) {
+    if (secret.size() < kMinSecretLength)
         return;
-    secrets_.append(secret);
-    longestSecret_ = std::max(longestSecret_, secret.size());
+    const qsizetype at = secrets_.indexOf(secret);
+    if (at >= 0 && at < lastingSecrets_)
+        return;
+    if (at >= 0)
+        secrets_.removeAt(at);
+    if (lasting)
+        secrets_.insert(lastingSecrets_++, secret);
+    else
+        secrets_.append(secret);
+    if (secrets_.size() - lastingSecrets_ > keptSecrets)
+        secrets_.removeAt(lastingSecrets_);
+    longestSecret_ = 0;
+    for (const QString& kept : std::as_const(secrets_))
+        longestSecret_ = std::max(longestSecret_, kept.size());
 }
 
 QString AppLog::cutLine(const QString& line) {
@@ -227,24 +239,44 @@ void AppLog::_writeFileLine(const QString& line) {
     const QString text =
         clock_.now().toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) + u' ' + line + u'\n';
 
+    const QByteArray bytes = text.toUtf8();
     if (!runningSize_) {
         if (!QDir().mkpath(*directory_))
             return;
+        // Only a regular file of this user's is written, never what a link or device names.
+        if (const std::optional<QString> reason = notOwnFile(*file)) {
+            _noteRefusal(*file + u" is "_s + *reason);
+            return;
+        }
         runningSize_ = QFileInfo(*file).size(); // 0 when the file does not exist
     }
-    if (*runningSize_ > 0 && *runningSize_ + text.size() > sizeLimit_) {
+    if (*runningSize_ > 0 && *runningSize_ + bytes.size() > sizeLimit_) {
         rotateFiles(*file);
         runningSize_ = 0;
     }
 
-    QFile out(*file);
-    const QByteArray bytes = text.toUtf8();
-    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                         out.write(bytes) == bytes.size() && out.flush();
-    if (written)
-        *runningSize_ += text.size();
-    else
+    try {
+        appendToOwnFile(*file, bytes);
+        *runningSize_ += bytes.size();
+        refusal_.reset();
+    } catch (const TextError& error) {
         runningSize_.reset();
+        _noteRefusal(error.text());
+    }
+}
+
+void AppLog::_noteRefusal(const QString& reason) {
+    if (refusal_ == reason)
+        return;
+    refusal_ = reason;
+    _show(_redactAndCut(u"log file: not written (%1)"_s.arg(reason)));
+}
+
+void AppLog::_show(const QString& line) {
+    tail_.append(line);
+    if (tail_.size() > kTailSize)
+        tail_.removeFirst();
+    qDebug().noquote() << line;
 }
 
 void appLog(const QString& line) {

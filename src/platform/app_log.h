@@ -31,22 +31,31 @@ public:
 
     void log(const QString& line) noexcept;
     QString redact(const QString& text) const;
-    void addSecret(const QString& secret);
+    // The most recent secrets are hidden, kKeptSecrets of them, a secret added again counting as
+    // recent; a lasting one (a key for the whole run) stays besides.
+    void addSecret(const QString& secret, bool lasting = false);
+    static constexpr qsizetype keptSecrets = 64;
     QStringList tail() const { return tail_; }
     std::optional<QString> path() const;
 
 private:
     QString _redactAndCut(const QString& line) const;
+    // Into the tail and onto the debug console.
+    void _show(const QString& line);
     void _writeFileLine(const QString& line);
+    // Says once, in the tail and on the console, why the file is not written.
+    void _noteRefusal(const QString& reason);
 
     std::optional<QString> directory_;
     Clock& clock_;
     qint64 sizeLimit_;
     std::optional<QRegularExpression> home_;
     QStringList tail_;
-    QStringList secrets_; // in the order added, no duplicates
+    QStringList secrets_; // the lasting ones, then the recent ones in the order added
+    qsizetype lastingSecrets_ = 0;
     qsizetype longestSecret_ = 0;
-    std::optional<qint64> runningSize_; // none: measure the file again before the next write
+    std::optional<qint64> runningSize_; // bytes; none: measure the file again before the next write
+    std::optional<QString> refusal_;    // why the file was last not written
 };
 
 void appLog(const QString& line);

@@ -34,6 +34,17 @@ QString execArgument(const QString& argument) {
     return value;
 }
 
+// Desktops that check the program before they start it look for the path with "%%" still in
+// it, so such a path cannot be given to them.
+std::optional<QString> unstartable(const QString& executable) {
+    if (const std::optional<QString> control = controlCharacterIn(executable))
+        return control;
+    if (executable.contains(QLatin1Char('%')))
+        return QStringLiteral("the program's path holds a %, which the desktop cannot start: %1")
+            .arg(executable);
+    return std::nullopt;
+}
+
 } // namespace
 
 void UnavailableLoginItem::enable() {
@@ -63,6 +74,8 @@ QByteArray XdgAutostartItem::entry(const QString& executable) {
 }
 
 void XdgAutostartItem::enable() {
+    if (const std::optional<QString> problem = unstartable(executable_))
+        throw LoginItemError(QStringLiteral("failed"), *problem);
     try {
         writeWholeFile(path(), entry(executable_));
     } catch (const TextError& error) {

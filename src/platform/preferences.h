@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
 
 // The key-value preferences store. Reads and writes raise TextError when the store fails;
 // callers decide what a failure means.
@@ -15,15 +20,30 @@ public:
     virtual void remove(const QString& key) = 0;
 };
 
-// The platform's store (QSettings under the user's configuration folder).
+// The platform's store: an INI file in the user's configuration folder. It is read as the
+// user's own regular file of a sane size and written back whole (see readOwnFile and
+// writeWholeFile); QSettings only ever parses and formats a private copy. A file that may not be
+// read is logged and left as it is: the run goes on with defaults and saves nothing.
 class SettingsPreferences : public Preferences {
 public:
-    SettingsPreferences();
+    using Log = std::function<void(const QString&)>;
+    static constexpr qint64 sizeLimit = 1024 * 1024;
+
+    SettingsPreferences(); // the default path, logged to the app log
+    SettingsPreferences(QString path, Log log);
+    static QString defaultPath(const QProcessEnvironment& environment);
+
     QVariant value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
 
 private:
-    void check() const;
-    mutable QSettings settings_;
+    void _save();
+
+    QString path_;
+    Log log_;
+    QTemporaryDir scratch_;
+    std::unique_ptr<QSettings> settings_;
+    std::optional<QString> refused_;     // why the file is not saved to this run
+    std::optional<QString> lastFailure_; // logged once until another comes
 };

@@ -34,22 +34,11 @@ QByteArray joinedLines(const QStringList& lines) {
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-// One ExecStart argument: quoted, C escapes for what the quoting reserves, "%" doubled so that
-// it is no specifier and "$" doubled so that it is no variable.
-QString execStartArgument(const QString& argument) {
-    QString quoted;
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-            quoted += QLatin1Char('\\') + c;
-        else if (c == QLatin1Char('\n'))
-            quoted += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\t'))
-            quoted += QStringLiteral("\\t");
-        else if (c == QLatin1Char('%') || c == QLatin1Char('$'))
-            quoted += QString(2, c);
-        else
-            quoted += c;
-    }
+// The program of an ExecStart line: quoted, "%" doubled so that it is no specifier. systemd takes
+// no "$" variable there, and no program whose path holds a quote, backslash or control character.
+QString execStartProgram(const QString& executable) {
+    QString quoted = executable;
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
@@ -57,7 +46,7 @@ QByteArray serviceUnit(const QString& description, const QString& executable,
                        const QStringList& unitLines, const QStringList& installLines) {
     QStringList lines = {QStringLiteral("[Unit]"), QStringLiteral("Description=") + description};
     lines << unitLines << QString() << QStringLiteral("[Service]") << QStringLiteral("Type=simple")
-          << QStringLiteral("ExecStart=%1 --background").arg(execStartArgument(executable));
+          << QStringLiteral("ExecStart=%1 --background").arg(execStartProgram(executable));
     if (!installLines.isEmpty())
         lines << QString() << QStringLiteral("[Install]") << installLines;
     return joinedLines(lines);
@@ -160,13 +149,20 @@ QCoro::Task<> WakeAgent::_unloadQuietly(QString label) {
     }
 }
 
-void WakeAgent::_removeInert(const QString& label) {
-    if (_loadedAtNextLogin())
+void WakeAgent::_write(const Files& files, QStringList& written) {
+    for (const auto& [path, content] : files) {
+        writeWholeFile(path, content);
+        written << path;
+    }
+}
+
+void WakeAgent::_removeInert(const QString& label, const QStringList& written) {
+    if (_loadedAtNextLogin() || written.isEmpty())
         return;
     const QString agent =
         label == loginLabel ? QStringLiteral("login agent") : QStringLiteral("wake agent");
     try {
-        for (const QString& path : _paths(label))
+        for (const QString& path : written)
             removeIfPresent(path);
         log_(QStringLiteral("%1: removed %2 again, as it could not be loaded").arg(agent, label));
     } catch (...) {
@@ -179,16 +175,14 @@ QCoro::Task<AgentOutcome> WakeAgent::sync(QList<WakeTime> times) {
     if (_skipped(QStringLiteral("wake agent")))
         co_return AgentOutcome{};
     std::exception_ptr failure;
-    bool written = false;
+    QStringList written; // only what this run wrote is removed again
     try {
         auto begin = _begin();
         co_await std::move(begin);
         auto unload = _unloadQuietly(wakeLabel);
         co_await std::move(unload);
         if (!times.isEmpty()) {
-            written = true; // from the first file on
-            for (const auto& [path, content] : _wakeFiles(times))
-                writeWholeFile(path, content);
+            _write(_wakeFiles(times), written);
             auto load = _load(wakeLabel);
             const Loaded loaded = co_await std::move(load);
             log_(QStringLiteral("wake agent: %1 %2 wake time(s), bootstrap exit %3")
@@ -197,7 +191,7 @@ QCoro::Task<AgentOutcome> WakeAgent::sync(QList<WakeTime> times) {
                      .arg(loaded.exitCode));
             if (loaded.exitCode == 0)
                 co_return AgentOutcome{true, std::nullopt};
-            _removeInert(wakeLabel);
+            _removeInert(wakeLabel, written);
             co_return AgentOutcome{false, loaded.failure};
         }
         for (const QString& path : _paths(wakeLabel))
@@ -208,8 +202,7 @@ QCoro::Task<AgentOutcome> WakeAgent::sync(QList<WakeTime> times) {
         failure = std::current_exception();
     }
     log_(QStringLiteral("wake agent: failed (%1)").arg(errorText(failure)));
-    if (written)
-        _removeInert(wakeLabel);
+    _removeInert(wakeLabel, written);
     co_return AgentOutcome{false, errorText(failure)};
 }
 
@@ -240,11 +233,9 @@ QCoro::Task<AgentOutcome> WakeAgent::installLoginAgent() {
     if (_skipped(QStringLiteral("login agent")))
         co_return AgentOutcome{};
     std::exception_ptr failure;
-    bool written = false;
+    QStringList written;
     try {
-        written = true; // from the first file on
-        for (const auto& [path, content] : _loginFiles())
-            writeWholeFile(path, content);
+        _write(_loginFiles(), written);
         log_(QStringLiteral("login agent: wrote %1").arg(loginLabel));
         auto arm = _armLoginAgent();
         co_await std::move(arm);
@@ -253,8 +244,7 @@ QCoro::Task<AgentOutcome> WakeAgent::installLoginAgent() {
         failure = std::current_exception();
     }
     log_(QStringLiteral("login agent: failed (%1)").arg(errorText(failure)));
-    if (written)
-        _removeInert(loginLabel);
+    _removeInert(loginLabel, written);
     co_return AgentOutcome{false, errorText(failure)};
 }
 
@@ -391,13 +381,25 @@ QCoro::Task<> SystemdWakeAgent::_armLoginAgent() {
         throw TextError(armed.failure);
 }
 
+void SystemdWakeAgent::_checkStartable() const {
+    if (const std::optional<QString> control = controlCharacterIn(executable_))
+        throw TextError(*control);
+    for (const QChar c : {QLatin1Char('"'), QLatin1Char('\''), QLatin1Char('\\')})
+        if (executable_.contains(c))
+            throw TextError(
+                QStringLiteral("the program's path holds %1, which systemd cannot start: %2")
+                    .arg(QString(c), executable_));
+}
+
 WakeAgent::Files SystemdWakeAgent::_wakeFiles(const QList<WakeTime>& times) const {
+    _checkStartable();
     const QString base = unitFolder() + QLatin1Char('/') + wakeLabel;
     return {{base + QStringLiteral(".service"), wakeService(executable_)},
             {base + QStringLiteral(".timer"), wakeTimer(times)}};
 }
 
 WakeAgent::Files SystemdWakeAgent::_loginFiles() const {
+    _checkStartable();
     return {{unitFolder() + QLatin1Char('/') + _unitOf(loginLabel), loginService(executable_)}};
 }
 

@@ -90,8 +90,11 @@ protected:
 private:
     bool _skipped(const QString& what);
     QCoro::Task<> _unloadQuietly(QString label);
-    // Removes the files of an agent that could not be loaded, unless they stay.
-    void _removeInert(const QString& label);
+    // Writes the files in turn, each one's path into `written` once it is in place.
+    static void _write(const Files& files, QStringList& written);
+    // Removes the files written for an agent that could not be loaded, unless they stay; a file
+    // this run did not write (one that was refused) is left alone.
+    void _removeInert(const QString& label, const QStringList& written);
 
     QProcessEnvironment environment_;
     std::shared_ptr<ProcessRunner> runner_;
@@ -142,6 +145,8 @@ protected:
 private:
     // The unit that starts the agent: the wake agent's timer, the login agent's service.
     static QString _unitOf(const QString& label);
+    // Raises TextError when no unit could start the executable.
+    void _checkStartable() const;
     QCoro::Task<Loaded> _systemctl(QStringList arguments);
     // daemon-reload, then enable with the arguments; the first that fails, else done.
     QCoro::Task<Loaded> _reloadAndEnable(QStringList arguments);
