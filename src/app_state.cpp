@@ -181,10 +181,9 @@ QCoro::Task<bool> AppState::_reconnect() {
         failedPolls_ = 0;
         reportedRestarts_ = 0;
         supervisor_.connected();
-        if (connectedOnce_) {
+        if (connectedOnce_) { // back once it answers a poll
             workerRestarts_ += 1;
             restartedSinceStatus_ = true;
-            log_(QStringLiteral("Tessil service is back (restart %1)").arg(workerRestarts_));
         }
         connectedOnce_ = true;
     }
@@ -232,6 +231,8 @@ QCoro::Task<> AppState::refresh() {
     if (reply) {
         const bool wasArmed = status_ && status_->armed();
         const bool restarted = std::exchange(restartedSinceStatus_, false);
+        if (restarted)
+            log_(QStringLiteral("Tessil service is back (restart %1)").arg(workerRestarts_));
         status_ = std::move(reply);
         statusAt_ = clock_.msecsSinceEpoch();
         if (wasArmed && !status_->armed() && disarming_ == 0)
