@@ -437,14 +437,8 @@ QCoro::Task<> AppState::_stopService() {
         // Polls still waiting must not hold the connections a quit request needs, nor keep
         // the program waiting for a reply that will never end.
         client->abortCalls();
-    // A service this program only attached to is someone else's: it keeps running.
-    if (client && proc_ && proc_->startedService()) {
-        try {
-            co_await client->quit(quitLimit);
-        } catch (...) {
-            // The service may already be gone; it is terminated below if it was ours.
-        }
-    }
+    // The link asks a service it started to quit, once, and ends it when it does not; one
+    // this program only attached to is someone else's and keeps running.
     if (proc_)
         co_await proc_->dispose(client_);
 }

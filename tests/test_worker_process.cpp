@@ -271,7 +271,8 @@ private slots:
         const qint64 pid = *process->pid();
         ::kill(pid_t(pid), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(app.workerRestarts(), 1, 10000);
-        QVERIFY(scene.log.contains("Tessil service is back (restart 1)"));
+        // Back once the new copy answers a poll.
+        QTRY_VERIFY_WITH_TIMEOUT(scene.log.contains("Tessil service is back (restart 1)"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             awaitTask(app.client()->diagnostics()).value("worker_restarts").toInt() == 1, 10000);
 
