@@ -181,10 +181,9 @@ QCoro::Task<bool> AppState::_reconnect() {
         failedPolls_ = 0;
         reportedRestarts_ = 0;
         supervisor_.connected();
-        if (connectedOnce_) {
+        if (connectedOnce_) { // back once it answers a poll
             workerRestarts_ += 1;
             restartedSinceStatus_ = true;
-            log_(QStringLiteral("Tessil service is back (restart %1)").arg(workerRestarts_));
         }
         connectedOnce_ = true;
     }
@@ -232,6 +231,8 @@ QCoro::Task<> AppState::refresh() {
     if (reply) {
         const bool wasArmed = status_ && status_->armed();
         const bool restarted = std::exchange(restartedSinceStatus_, false);
+        if (restarted)
+            log_(QStringLiteral("Tessil service is back (restart %1)").arg(workerRestarts_));
         status_ = std::move(reply);
         statusAt_ = clock_.msecsSinceEpoch();
         if (wasArmed && !status_->armed() && disarming_ == 0)
@@ -436,14 +437,8 @@ QCoro::Task<> AppState::_stopService() {
         // Polls still waiting must not hold the connections a quit request needs, nor keep
         // the program waiting for a reply that will never end.
         client->abortCalls();
-    // A service this program only attached to is someone else's: it keeps running.
-    if (client && proc_ && proc_->startedService()) {
-        try {
-            co_await client->quit(quitLimit);
-        } catch (...) {
-            // The service may already be gone; it is terminated below if it was ours.
-        }
-    }
+    // The link asks a service it started to quit, once, and ends it when it does not; one
+    // this program only attached to is someone else's and keeps running.
     if (proc_)
         co_await proc_->dispose(client_);
 }

@@ -51,7 +51,6 @@ class AppState : public QObject {
 public:
     static constexpr milliseconds justUpdatedWindow{120'000};
     static constexpr milliseconds livenessLimit{2000};
-    static constexpr milliseconds quitLimit{3000};
 
     explicit AppState(AppStateSetup setup = {});
     ~AppState() override;

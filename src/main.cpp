@@ -14,6 +14,7 @@
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/sleep_watch.h"
+#include "platform/visible_controls.h"
 #include "screens/schedule_card.h"
 #include "suite_theme.h"
 #include "tray.h"
@@ -64,7 +65,7 @@ int answerCommandLine(const LaunchRequest& request, int& argc, char** argv) {
                    environment.value(QStringLiteral("HOME")));
         const auto outcome = QCoro::waitFor(diagnosticsOrError(environment, log));
         if (const auto* failure = std::get_if<QString>(&outcome)) {
-            err << "tessil: " << *failure << '\n';
+            err << "tessil: " << visibleControls(*failure) << '\n';
             return 1;
         }
         const auto& report = std::get<DiagnosticsReport>(outcome);

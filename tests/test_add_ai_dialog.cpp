@@ -148,6 +148,9 @@ private slots:
             << "resendWait" << std::optional<int>(37) << Step::code << "add-wait"
             << "We just sent you a code. Use that one — you can ask for a "
                "new one in 37 s.";
+        QTest::newRow("wait past an hour")
+            << "resendWait" << std::optional<int>(2147483647) << Step::code << "add-wait"
+            << "We just sent you a code. Use that one — you can ask for a new one in 3600 s.";
         QTest::newRow("wait, no seconds")
             << "resendWait" << std::optional<int>() << Step::code << "add-wait"
             << "We just sent you a code. Use that one — you can ask for a new one in 60 s.";

@@ -67,6 +67,9 @@ private slots:
     void secretNeverSurvivesTheCut_data();
     void secretNeverSurvivesTheCut();
     void hugeLineIsCutEverywhere();
+    void controlsAreEscapedOnOneLine_data();
+    void controlsAreEscapedOnOneLine();
+    void longLineOfControlsIsCutToFit();
     void tailKeepsLast200RedactedLinesWithoutAFile();
     void sharedInstanceWritesNoFileInATestRun();
     void defaultDirectory_data();
@@ -164,7 +167,38 @@ void TestAppLog::redactsSecretsThenRules_data() {
                             << u"invite a\u2026@grace.example, x\u2026@m.grace.org"_s;
     QTest::newRow("e-mail in urls")
         << QStringList() << u"GET http://user@host/x and http://bob@mail.grace.example/y"_s
-        << u"GET http://user@host/x and http://b\u2026@mail.grace.example/y"_s;
+        << u"GET http://u\u2026@host/x and http://b\u2026@mail.grace.example/y"_s;
+    QTest::newRow("e-mail forms")
+        << QStringList()
+        << u"j\u00f6rg.m\u00fcller@b\u00fccher.de, \u674e\u56db@\u4f8b\u5b50.\u4e2d\u56fd, "
+           "\"ann smith\"@grace.org, root@churchpc, sam%40grace.org"_s
+        << u"j\u2026@b\u00fccher.de, \u674e\u2026@\u4f8b\u5b50.\u4e2d\u56fd, "
+           "\"\u2026\"@grace.org, r\u2026@churchpc, s\u2026@grace.org"_s;
+    QTest::newRow("e-mail before a full stop")
+        << QStringList() << u"sent to anna@grace.example."_s << u"sent to a\u2026@grace.example."_s;
+    QTest::newRow("codes in prose")
+        << QStringList()
+        << u"code=482913; your sign-in code is 482913. Code: 4829-13 pairing_code AB12-CD34"_s
+        << u"code=[redacted]; your sign-in code is [redacted]. Code: [redacted] pairing_code "
+           "[redacted]"_s;
+    QTest::newRow("short numbers beside code stay")
+        << QStringList() << u"exit code 1, status code: 404, code=mic_denied"_s
+        << u"exit code 1, status code: 404, code=mic_denied"_s;
+    QTest::newRow("json number secrets")
+        << QStringList() << uR"({"token": 482913, "otp":12345678, "key": 5})"_s
+        << uR"({"token": "[redacted]", "otp":"[redacted]", "key": 5})"_s;
+    QTest::newRow("connect link") << QStringList()
+                                  << u"open https://account.example/connect?c=9F3A1C2B7E now"_s
+                                  << u"open https://account.example/connect?c=[redacted] now"_s;
+    QTest::newRow("tokens in prose")
+        << QStringList() << u"refresh token r7Xq2Lm9 refused; the access token is v1ab2c3d4e"_s
+        << u"refresh token [redacted] refused; the access token is [redacted]"_s;
+    QTest::newRow("words after a token name stay")
+        << QStringList() << u"refresh token expired; access token missing"_s
+        << u"refresh token expired; access token missing"_s;
+    QTest::newRow("no rule reaches the next line")
+        << QStringList() << u"token=\nvisible \"secret\": \"a\nb\""_s
+        << u"token=\nvisible \"secret\": \"a\nb\""_s;
     QTest::newRow("e-mail after redacting")
         << QStringList{u"s3cr3t-ann"_s} << u"s3cr3t-ann@grace.example password=anna@grace.example"_s
         << u"[redacted]@grace.example password=[redacted]"_s;
@@ -292,6 +326,56 @@ void TestAppLog::hugeLineIsCutEverywhere() {
     QCOMPARE(cut->kept, QString(cut->kept.size(), u'x'));
     QCOMPARE(cut->kept.size() + cut->more, huge.size());
     QCOMPARE(readAll(*log.path()), fileLine(kept));
+}
+
+void TestAppLog::controlsAreEscapedOnOneLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("forged line") << u"failed: x\n2027-01-01T00:00:00.000 attached to running "
+                                    "worker at http://10.9.9.9:1"_s
+                                 << u"failed: x\\n2027-01-01T00:00:00.000 attached to running "
+                                    "worker at http://10.9.9.9:1"_s;
+    QTest::newRow("carriage return") << u"ok\r\nnext"_s << u"ok\\r\\nnext"_s;
+    QTest::newRow("terminal escapes") << u"\x1b]52;c;aGk=\x07\x1b[2J\x1b]0;title\x07"_s
+                                      << u"\\x1b]52;c;aGk=\\x07\\x1b[2J\\x1b]0;title\\x07"_s;
+    QTest::newRow("nul, del and c1") << u"a\0b\x7f\u009bc"_s << u"a\\x00b\\x7f\\x9bc"_s;
+    QTest::newRow("unicode line separators") << u"a\u2028b\u2029c"_s << u"a\\u2028b\\u2029c"_s;
+    QTest::newRow("tab and backslash stay") << u"a\tb\\nc"_s << u"a\tb\\nc"_s;
+    QTest::newRow("redacted after escaping")
+        << u"token=abc\nBearer xyz"_s << u"token=[redacted] [redacted]"_s;
+}
+
+void TestAppLog::controlsAreEscapedOnOneLine() {
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AppLog log(dir.path(), clock_);
+
+    QTest::ignoreMessage(QtDebugMsg, qUtf8Printable(expected));
+    log.log(line);
+
+    QCOMPARE(log.tail().last(), expected);
+    QCOMPARE(readAll(*log.path()), fileLine(expected));
+}
+
+void TestAppLog::longLineOfControlsIsCutToFit() {
+    AppLog log(std::nullopt, clock_);
+    const QString line = QString(40 * 1024, u'\x1b') + u"Bearer abc"_s;
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^(\\\\x1b)+"_s));
+    log.log(line);
+
+    const QString kept = log.tail().last();
+    QVERIFY(utf8Size(kept) <= AppLog::maxLineBytes);
+    const std::optional<Cut> cut = readCut(kept);
+    QVERIFY(cut);
+    QVERIFY(!cut->kept.contains(u'\x1b'));
+    QCOMPARE(cut->kept,
+             QString(u"\\x1b"_s).repeated(cut->kept.size() / 4 + 1).first(cut->kept.size()));
+    // Every escape counts, whole, as four bytes of the line.
+    QCOMPARE(cut->kept.size() + cut->more, 4 * 40 * 1024 + 10);
 }
 
 void TestAppLog::tailKeepsLast200RedactedLinesWithoutAFile() {

@@ -154,6 +154,23 @@ private slots:
         QCOMPARE(app.fatalDetail(), QString("Exit code 7 after 2 s."));
     }
 
+    // A new copy that does not answer yet is not back: the line waits for its first good poll.
+    void serviceIsBackOnlyOnceItAnswers() {
+        Rig rig;
+        AppState& app = rig.started();
+        rig.exitQuickly(90s);
+        rig.service().alive = false;
+        rig.clock.advance(1s); // the supervisor reconnects
+        rig.clock.advance(4s);
+        QCOMPARE(app.workerRestarts(), 1);
+        QVERIFY(!rig.log.join('\n').contains("is back"));
+        rig.service().alive = true;
+        rig.clock.advance(2s);
+        QCOMPARE(rig.log.filter("Tessil service is back (restart 1)").size(), 1);
+        rig.clock.advance(4s);
+        QCOMPARE(rig.log.filter("is back").size(), 1);
+    }
+
     void failedRestartReportIsRetriedAtTheNextGoodPoll() {
         Rig rig;
         AppState& app = rig.started();

@@ -83,6 +83,24 @@ struct Fixture {
 class TestAudioInputPicker : public QObject {
     Q_OBJECT
 private slots:
+    void channelCountsAreHeldToWholeCounts_data() {
+        QTest::addColumn<QJsonValue>("channels");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("huge") << QJsonValue(1e300) << "2147483647 inputs";
+        QTest::newRow("past int") << QJsonValue(qint64(1) << 40) << "2147483647 inputs";
+        QTest::newRow("negative huge") << QJsonValue(-1e300) << "0 inputs";
+        QTest::newRow("fraction") << QJsonValue(2.9) << "2 inputs";
+        QTest::newRow("text") << QJsonValue("8") << "0 inputs";
+    }
+    void channelCountsAreHeldToWholeCounts() {
+        QFETCH(QJsonValue, channels);
+        QFETCH(QString, shown);
+        QJsonObject doc = devicesDoc();
+        doc["devices"] = QJsonArray{QJsonObject{{"name", "Odd"}, {"channels", channels}}};
+        Fixture f(doc);
+        f.open();
+        QCOMPARE(f.text("audio-device-Odd-subtitle"), shown);
+    }
     void loadsThenOffersTheInputs() {
         Fixture f;
         f.service->slow = {"GET /audio/devices"};

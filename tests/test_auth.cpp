@@ -132,6 +132,13 @@ private slots:
         row("429 with seconds", api(waitText, "429", "over_email_send_rate_limit"), false,
             "AuthFailure(AuthFailureKind.resendWait, 37 s)");
         row("429 without a number", api("Too many requests", "429", ""), false, waitMinute);
+        const QString waitHour = "AuthFailure(AuthFailureKind.resendWait, 3600 s)";
+        row("a huge wait is held to an hour",
+            api("only request this after 2147483647 seconds", "429", ""), false, waitHour);
+        row("a wait past any number", api("after 99999999999999999999999 seconds", "429", ""),
+            false, waitHour);
+        row("a wait of none", api("after 0 seconds", "429", ""), false,
+            "AuthFailure(AuthFailureKind.resendWait, 0 s)");
         row("rate limit code", api("", "400", "over_request_rate_limit"), false, waitMinute);
         row("only request this after", api("You can ONLY request this after a while", "400", ""),
             false, waitMinute);

@@ -73,6 +73,7 @@ private slots:
     void platformLabels();
     void logSectionsKeepTheLast200Lines_data();
     void logSectionsKeepTheLast200Lines();
+    void controlsFromOutsideAreEscaped();
     void collectAsksTheConnectedService();
     void collectWhenTheServiceStopsAnswering();
     void collectWithoutAConnection();
@@ -370,6 +371,65 @@ void TestDiagnostics::logSectionsKeepTheLast200Lines() {
     QCOMPARE(block(report, u"--- Tessil service log"_s),
              QStringList{u"--- Tessil service log (last %1 lines) ---"_s.arg(kept)} +
                  service.mid(lines - kept));
+}
+
+// Every text from the service or the app's own knowledge comes through with its controls
+// written out: the report's only line breaks are its own, and a terminal gets no escapes.
+void TestDiagnostics::controlsFromOutsideAreEscaped() {
+    const QString hostile =
+        u"a\n2027-01-01T00:00:00.000 forged\r\x1b]52;c;aGk=\x07\x1b[2J\u2028z"_s;
+    const QString shown =
+        u"a\\n2027-01-01T00:00:00.000 forged\\r\\x1b]52;c;aGk=\\x07\\x1b[2J\\u2028z"_s;
+    const QJsonValue text(hostile);
+    DiagnosticsInputs in = inputs(QJsonObject{
+        {u"version"_s, text},
+        {u"macos"_s, text},
+        {u"chip"_s, text},
+        {u"readiness"_s, QJsonObject{{u"state"_s, text},
+                                     {u"headline"_s, text},
+                                     {u"reasons"_s, QJsonArray{QJsonObject{{u"code"_s, text}}}}}},
+        {u"permissions"_s, QJsonObject{{u"microphone"_s, text}, {u"local_network"_s, text}}},
+        {u"audio_devices"_s, QJsonArray{QJsonObject{{u"name"_s, text}, {u"channels"_s, text}}}},
+        {u"last_worker_error"_s, text},
+        {u"log_tail"_s, QJsonArray{text}},
+    });
+    in.appLog = QStringList{hostile};
+    const QString report = buildDiagnostics(in);
+    for (const QChar c : report)
+        QVERIFY2(c == u'\n' || (c >= u' ' && c != u'\x7f' && c != u'\u2028'),
+                 qPrintable(u"U+%1 in the report"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'))));
+    QVERIFY(report.contains(u"Last service error: "_s + shown));
+    QCOMPARE(report.count(u"forged"_s), 13);
+    QCOMPARE(report.split(u'\n').size(),
+             buildDiagnostics(
+                 inputs(QJsonObject{
+                     {u"version"_s, u"v"_s},
+                     {u"macos"_s, u"v"_s},
+                     {u"chip"_s, u"v"_s},
+                     {u"readiness"_s,
+                      QJsonObject{{u"state"_s, u"v"_s},
+                                  {u"headline"_s, u"v"_s},
+                                  {u"reasons"_s, QJsonArray{QJsonObject{{u"code"_s, u"v"_s}}}}}},
+                     {u"permissions"_s,
+                      QJsonObject{{u"microphone"_s, u"v"_s}, {u"local_network"_s, u"v"_s}}},
+                     {u"audio_devices"_s,
+                      QJsonArray{QJsonObject{{u"name"_s, u"v"_s}, {u"channels"_s, u"v"_s}}}},
+                     {u"last_worker_error"_s, u"v"_s},
+                     {u"log_tail"_s, QJsonArray{u"v"_s}},
+                 }))
+                     .split(u'\n')
+                     .size() +
+                 1); // the app log line the clean report lacks
+
+    DiagnosticsInputs unanswered = inputs();
+    unanswered.error = hostile;
+    unanswered.serviceErrorTail = QStringList{hostile};
+    unanswered.status =
+        DiagnosticsStatus{hostile, DiagnosticsStatus::Verdict{hostile, hostile, {hostile}}};
+    const QString fallback = buildDiagnostics(unanswered);
+    QVERIFY(!fallback.contains(u'\x1b'));
+    QCOMPARE(fallback.count(u"forged"_s), 6);
+    QVERIFY(fallback.contains(u"did not answer for diagnostics ("_s + shown));
 }
 
 void TestDiagnostics::collectAsksTheConnectedService() {

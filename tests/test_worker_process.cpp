@@ -271,7 +271,8 @@ private slots:
         const qint64 pid = *process->pid();
         ::kill(pid_t(pid), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(app.workerRestarts(), 1, 10000);
-        QVERIFY(scene.log.contains("Tessil service is back (restart 1)"));
+        // Back once the new copy answers a poll.
+        QTRY_VERIFY_WITH_TIMEOUT(scene.log.contains("Tessil service is back (restart 1)"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             awaitTask(app.client()->diagnostics()).value("worker_restarts").toInt() == 1, 10000);
 
@@ -310,15 +311,21 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("token");
         QTest::addColumn<bool>("used");
+        QTest::addColumn<bool>("warned"); // that the token leaves this computer
         QTest::newRow("both") << "http://127.0.0.1:9"
-                              << "env-token-123" << true;
-        QTest::newRow("url only") << "http://127.0.0.1:9" << QString() << false;
-        QTest::newRow("token only") << QString() << "env-token-123" << false;
+                              << "env-token-123" << true << false;
+        QTest::newRow("localhost") << "http://localhost:9"
+                                   << "env-token-123" << true << false;
+        QTest::newRow("elsewhere") << "http://10.9.9.9:1"
+                                   << "env-token-123" << true << true;
+        QTest::newRow("url only") << "http://127.0.0.1:9" << QString() << false << false;
+        QTest::newRow("token only") << QString() << "env-token-123" << false << false;
     }
     void environmentControlOverride() {
         QFETCH(QString, url);
         QFETCH(QString, token);
         QFETCH(bool, used);
+        QFETCH(bool, warned);
         Scene scene;
         scene.workerCommand();
         if (!url.isNull())
@@ -335,6 +342,14 @@ private slots:
             QCOMPARE(process->token(), token);
             QCOMPARE(scene.secrets, QStringList{token});
         }
+        if (used) { // warned once, however often the override is used
+            auto again = awaitTask(process->connect());
+            awaitTask(process->dispose(again));
+        }
+        const QString warning = "VQTESSIL_CONTROL_URL is not on this computer; the service token "
+                                "is sent to " +
+                                url;
+        QCOMPARE(scene.log.filter(warning).size(), warned ? 1 : 0);
         awaitTask(process->dispose(client));
     }
 

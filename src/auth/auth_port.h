@@ -16,6 +16,10 @@ enum class AuthFailureKind {
 
 QString authFailureKindName(AuthFailureKind kind);
 
+// The longest wait for a new code the app counts down; a longer one asked for is held to it, so
+// that the person is never told to come back in years.
+inline constexpr int longestResendWaitS = 3600;
+
 // A sign-in failure the app recognises. Text form: "AuthFailure(AuthFailureKind.resendWait, 37 s)".
 class AuthFailure : public TextError {
 public:

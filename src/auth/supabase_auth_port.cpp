@@ -1,17 +1,23 @@
 #include "auth/supabase_auth_port.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 std::optional<QString> presentText(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
-// The wait the service asks for ("... after 37 seconds."), or a minute when it names none.
+// The wait the service asks for ("... after 37 seconds."), or a minute when it names none; a
+// number too long to read is as long as any wait shown.
 int waitSecondsIn(const QString& message) {
     static const QRegularExpression seconds(QStringLiteral("(\\d+)\\s*second"));
     const QRegularExpressionMatch match = seconds.match(message);
-    return match.hasMatch() ? match.captured(1).toInt() : 60;
+    if (!match.hasMatch())
+        return 60;
+    bool read = false;
+    const qulonglong asked = match.captured(1).toULongLong(&read);
+    return read ? int(std::min<qulonglong>(asked, longestResendWaitS)) : longestResendWaitS;
 }
 
 // A rate limit wins over everything; "invalid" and 403 only mean a bad code while verifying.

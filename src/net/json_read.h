@@ -9,6 +9,8 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -62,6 +64,14 @@ inline std::optional<double> jsonNumber(const QJsonObject& obj, const QString& k
     if (!value.isDouble())
         return std::nullopt;
     return value.toDouble();
+}
+
+// A JSON number as a whole int, cut toward zero and held within [low, high], so that no size
+// sent reaches the conversion unchecked; anything but a number gives def.
+inline int boundedInt(const QJsonValue& value, int low, int high, int def = 0) {
+    if (!value.isDouble() || std::isnan(value.toDouble()))
+        return def;
+    return int(std::clamp(std::trunc(value.toDouble()), double(low), double(high)));
 }
 
 // One record per element of the member that is an object; other elements are passed over.

@@ -2,6 +2,7 @@
 
 #include "net/errors.h"
 #include "platform/user_files.h"
+#include "platform/visible_controls.h"
 
 #include <QDebug>
 #include <QDir>
@@ -25,47 +26,72 @@ struct Rule {
     QString replacement;
 };
 
-std::array<Rule, 10> makeRules() {
+constexpr std::size_t kRules = 14;
+
+// No rule reaches past the end of a line, so that a line of the report is redacted as itself.
+std::array<Rule, kRules> makeRules() {
     constexpr auto ignoreCase = QRegularExpression::CaseInsensitiveOption;
     // Whole names whose value is secret, as a JSON member, name=value or name: value.
     const QString names = uR"re((\w*token|password|passwd|secret|apikey|api_key|anon_key|key|)re"
                           uR"re(authorization|otp))re"_s;
-    const QString doubleQuoted = uR"re("(?:[^"\\]++|\\.)*+")re"_s;
-    const QString singleQuoted = uR"re('(?:[^'\\]++|\\.)*+')re"_s;
-    const QString localPart = uR"re([A-Za-z0-9._%+-])re"_s;
+    const QString doubleQuoted = uR"re("(?:[^"\\\r\n]++|\\.)*+")re"_s;
+    const QString singleQuoted = uR"re('(?:[^'\\\r\n]++|\\.)*+')re"_s;
+    // A code as people write it: letters, digits and dashes, four digits at least.
+    const QString codeValue = uR"re((?=(?:[A-Za-z-]*+\d){4})[A-Za-z0-9-]++)re"_s;
+    // An address: its local part, at (also as %40) and a domain of one label or more, in any
+    // script. Runs are read possessively, which keeps these linear.
+    const QString localPart = uR"re([\p{L}\p{N}._+-])re"_s;
+    const QString at = uR"re((?:@|%40))re"_s;
+    const QString domain = uR"re(([\p{L}\p{N}-]++(?:\.[\p{L}\p{N}-]++)*+))re"_s;
     return {{
-        {QRegularExpression(uR"re(Bearer\s+\S+)re"_s, ignoreCase), u"Bearer [redacted]"_s},
-        {QRegularExpression(u'"' + names + uR"re("(\s*:\s*))re"_s + doubleQuoted, ignoreCase),
+        {QRegularExpression(uR"re(Bearer\h+\S+)re"_s, ignoreCase), u"Bearer [redacted]"_s},
+        // A long number is a secret too, written as a string so that the line still reads as JSON.
+        {QRegularExpression(u'"' + names + uR"re("(\h*:\h*)(?:)re"_s + doubleQuoted +
+                                uR"re(|\d{4,}+))re"_s,
+                            ignoreCase),
          uR"re("\1"\2"[redacted]")re"_s},
-        {QRegularExpression(u'\'' + names + uR"re('(\s*:\s*))re"_s + singleQuoted, ignoreCase),
+        {QRegularExpression(u'\'' + names + uR"re('(\h*:\h*))re"_s + singleQuoted, ignoreCase),
          uR"re('\1'\2'[redacted]')re"_s},
-        // A code stays a JSON string, so that the line still reads as JSON.
-        {QRegularExpression(uR"re("(code)"(\s*:\s*)(?:\d+|)re"_s + doubleQuoted + u')', ignoreCase),
+        {QRegularExpression(uR"re("(code)"(\h*:\h*)(?:\d+|)re"_s + doubleQuoted + u')', ignoreCase),
          uR"re("\1"\2"[redacted]")re"_s},
         // Runs after Bearer, so that "Authorization: Bearer [redacted]" loses the scheme too.
         {QRegularExpression(uR"re(\b)re"_s + names +
-                                uR"re(\b(\s*[:=]\s*)(?:(?:Bearer|Basic)\s+)?(?:)re"_s +
+                                uR"re(\b(\h*[:=]\h*)(?:(?:Bearer|Basic)\h+)?(?:)re"_s +
                                 doubleQuoted + u'|' + singleQuoted + uR"re(|[^\s&"']+))re"_s,
                             ignoreCase),
          uR"re(\1\2[redacted])re"_s},
+        // A token named in prose: "refresh token r7Xq2…", "the access token is …".
         {QRegularExpression(
-             uR"re(\b(one[- ]time[- ]code\s*[:=]?\s*)[A-Za-z0-9-]*\d[A-Za-z0-9-]*)re"_s,
+             uR"re(\b((?:refresh|access|session|auth)[ _-]?token\h*(?:is\h+|was\h+)?))re"
+             uR"re((?=[^\s&"',;\d]*+\d)[^\s&"',;]{6,}+)re"_s,
              ignoreCase),
          uR"re(\1[redacted])re"_s},
+        {QRegularExpression(
+             uR"re(\b(one[- ]time[- ]code\h*[:=]?\h*)[A-Za-z0-9-]*\d[A-Za-z0-9-]*)re"_s,
+             ignoreCase),
+         uR"re(\1[redacted])re"_s},
+        // A code in prose or as name=value: "code=482913", "your sign-in code is 4829-13".
+        {QRegularExpression(uR"re(\b((?:\w*code|otp|pin)\b\h*(?:(?:is|was)\h+|[:=]\h*)?))re"_s +
+                                codeValue,
+                            ignoreCase),
+         uR"re(\1[redacted])re"_s},
+        // A connect link's code, whoever wrote the link.
+        {QRegularExpression(uR"re(([?&]c=)[^\s&#"']+)re"_s), uR"re(\1[redacted])re"_s},
         {QRegularExpression(uR"re(\b(vq[a-z]?_)[A-Za-z0-9_\-]{4,})re"_s), uR"re(\1[redacted])re"_s},
         {QRegularExpression(uR"re(\beyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+)re"_s),
          u"[redacted jwt]"_s},
         {QRegularExpression(uR"re(/(?:Users|home)/[^/\s]+/)re"_s), u"~/"_s},
-        // Last, so that a value already hidden is not taken apart; a run of address characters is
-        // read from its start only, which keeps this linear.
+        // Last, so that a value already hidden is not taken apart.
+        {QRegularExpression(uR"re("(?:[^"\\\r\n]++|\\.)*+")re"_s + at + domain),
+         u"\"\u2026\"@\\1"_s},
         {QRegularExpression(u"(?<!"_s + localPart + u")("_s + localPart + u')' + localPart +
-                            uR"re(*+@((?:[A-Za-z0-9-]+\.)+[A-Za-z]{2,})\b)re"_s),
+                            u"*+"_s + at + domain),
          u"\\1\u2026@\\2"_s},
     }};
 }
 
-const std::array<Rule, 10>& rules() {
-    static const std::array<Rule, 10> all = makeRules();
+const std::array<Rule, kRules>& rules() {
+    static const std::array<Rule, kRules> all = makeRules();
     return all;
 }
 
@@ -208,22 +234,29 @@ QString AppLog::cutLine(const QString& line) {
     return cutWithin(line, 0);
 }
 
-// A long line is redacted in a window a little longer than what can be kept, since the rules on
-// a whole huge line are slow. Whatever the window's edge cuts off is still in the clear at the
-// window's end, so those last units are dropped too: redacting shortens text and could otherwise
-// pull them into view.
+// Controls are escaped first, so that a line from outside stays one line. A long line is
+// redacted in a window a little longer than what can be kept, since the rules on a whole huge
+// line are slow. Whatever the window's edge cuts off is still in the clear at the window's end, so
+// those last units are dropped too: redacting shortens text and could otherwise pull them into
+// view.
 QString AppLog::_redactAndCut(const QString& line) const {
     const qsizetype guard = longestSecret_ + kRuleReach;
     const qsizetype window = maxLineBytes + guard; // in UTF-16 units, each at least one byte
-    if (line.size() <= window)
-        return cutLine(redact(line));
-    const QString head = redact(line.first(window));
+    const QStringView whole(line);
+    // Escaping only lengthens, so the first window units hold all that can be kept.
+    const QString text = visibleControls(whole.first(std::min(whole.size(), window)));
+    const qint64 beyond = whole.size() > window ? visibleControlsUtf8Size(whole.sliced(window)) : 0;
+    if (text.size() <= window && beyond == 0)
+        return cutLine(redact(text));
+    const QStringView escaped(text);
+    const qsizetype taken = std::min(escaped.size(), window);
+    const QString head = redact(escaped.first(taken).toString());
     qsizetype safe = std::max<qsizetype>(head.size() - guard, 0);
     if (safe > 0 && head[safe - 1].isHighSurrogate())
         --safe;
     const QStringView view(head);
     return cutWithin(view.first(safe),
-                     utf8Size(view.sliced(safe)) + utf8Size(QStringView(line).sliced(window)));
+                     utf8Size(view.sliced(safe)) + utf8Size(escaped.sliced(taken)) + beyond);
 }
 
 std::optional<QString> AppLog::path() const {

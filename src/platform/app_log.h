@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <optional>
 
-// The one app log: every line is redacted and cut to length, then kept in a short tail for
-// diagnostics, echoed to the debug console and appended with a timestamp to a rotated file. It
-// never fails its caller.
+// The one app log: every line has its controls escaped, is redacted and cut to length, then kept
+// in a short tail for diagnostics, echoed to the debug console and appended with a timestamp to a
+// rotated file. It never fails its caller.
 class AppLog {
 public:
     // Longest line, in UTF-8 bytes (what the file holds), the cut marker included, so that a line

@@ -1,6 +1,7 @@
 #include "platform/diagnostics.h"
 
 #include "net/json_read.h"
+#include "platform/visible_controls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -169,5 +170,8 @@ QString buildDiagnostics(const DiagnosticsInputs& in) {
         lines << QString();
         addSection(lines, u"Tessil service error output"_s, in.serviceErrorTail, errorOutputLines);
     }
+    // Text from outside keeps to its line and reaches a terminal or the clipboard as characters.
+    for (QString& line : lines)
+        line = visibleControls(line);
     return lines.join(u'\n');
 }

@@ -43,6 +43,6 @@ struct DiagnosticsInputs {
 // few words ("\"log_tail\" is not a list"); the report leaves them out.
 QStringList unreadableMembers(const QJsonObject& document);
 
-// The plain-text report, one fact per line, before redaction. A member of the wrong kind costs
-// only its own lines, and the report names it.
+// The plain-text report, one fact per line (controls from outside escaped), before redaction. A
+// member of the wrong kind costs only its own lines, and the report names it.
 QString buildDiagnostics(const DiagnosticsInputs& inputs);

@@ -393,7 +393,7 @@ void AddAiDialog::_codeEdited() {
 }
 
 void AddAiDialog::_startWait(int seconds) {
-    resendIn_ = std::max(0, seconds);
+    resendIn_ = std::clamp(seconds, 0, longestResendWaitS);
     countdown_ = resendIn_ > 0 ? state_.clock().startPeriodic(1s, [this] { _tick(); }) : Timer();
 }
 

@@ -3,6 +3,7 @@
 #include "language.h"
 
 #include "net/errors.h"
+#include "net/json_read.h"
 #include "suite_theme.h"
 #include "views/common.h"
 #include "views/flow_layout.h"
@@ -44,9 +45,9 @@ WorkerClient& service(const std::shared_ptr<WorkerClient>& client) {
     return *client;
 }
 
+// A count or a channel number: none below 0.
 int integerOf(const QJsonValue& value) {
-    const double number = value.toDouble();
-    return std::isfinite(number) ? int(number) : 0;
+    return boundedInt(value, 0, std::numeric_limits<int>::max());
 }
 
 QString inputsText(int channels) {

@@ -248,9 +248,17 @@ QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::connect() {
 
 QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::attach() {
     if (environment_.contains("VQTESSIL_CONTROL_URL") &&
-        environment_.contains("VQTESSIL_CONTROL_TOKEN"))
-        co_return _use(environment_.value("VQTESSIL_CONTROL_URL"),
-                       environment_.value("VQTESSIL_CONTROL_TOKEN"));
+        environment_.contains("VQTESSIL_CONTROL_TOKEN")) {
+        const QString url = environment_.value("VQTESSIL_CONTROL_URL");
+        // The override is taken as given, but whoever reads the log learns where the token goes.
+        if (!isLoopbackUrl(url) && !warnedRemoteControl_) {
+            warnedRemoteControl_ = true;
+            log_(QStringLiteral("VQTESSIL_CONTROL_URL is not on this computer; the service token "
+                                "is sent to %1")
+                     .arg(url));
+        }
+        co_return _use(url, environment_.value("VQTESSIL_CONTROL_TOKEN"));
+    }
     co_return co_await _attachExisting();
 }
 

@@ -136,6 +136,7 @@ private:
     SecretCallback addSecret_;
     LogSink log_;
     QProcessEnvironment environment_;
+    bool warnedRemoteControl_ = false;
     Clock& clock_;
     milliseconds announceWait_;
     milliseconds patience_;

@@ -50,9 +50,15 @@ public:
         co_return std::shared_ptr<WorkerClient>(
             nextClient); // a copy: GCC 12 moves members named in co_return
     }
+    // As the real link does: a service it started is asked to quit, once.
     QCoro::Task<> dispose(std::shared_ptr<WorkerClient> client) override {
         disposedWith << client;
-        co_return;
+        if (client && started) {
+            try {
+                co_await client->quit(WorkerProcess::quitLimit);
+            } catch (...) {
+            }
+        }
     }
     QStringList stderrTail() const override { return tail; }
     bool startedService() const override { return started; }
