@@ -792,6 +792,100 @@ private slots:
         QCOMPARE(s.place("mode-card").width(), readableWidth);
     }
 
+    // Texts from outside of any length wrap or are cut to the page: the page keeps the window's
+    // width, and a poll that changes nothing lays nothing out again.
+    void longTextsKeepThePageWidth_data() {
+        QTest::addColumn<QJsonObject>("status");
+        QTest::addColumn<QString>("endpoint"); // answered with `reply`, when given
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("id"); // the control that shows the text
+        const QString prose =
+            QStringLiteral("A helper for the evening service that the youth band set up with "
+                           "a name that goes on and on and on until it ends");
+        const QString word(70, 'A');
+        const QString longer(300, 'W');
+        const QJsonObject cloud = cloudStatus(true);
+        const auto link = [](QJsonObject record) {
+            record["id"] = "a";
+            record["created_at"] = "2026-01-01T00:00:00Z";
+            record["last_used_at"] = "2026-01-01T00:00:00Z";
+            return QJsonObject{{"connections", QJsonArray{record}}};
+        };
+        QTest::newRow("connection name, prose")
+            << cloud << "GET /connections" << link({{"name", prose}}) << "conn-name-a";
+        QTest::newRow("connection name, one word")
+            << cloud << "GET /connections" << link({{"name", word}}) << "conn-name-a";
+        QTest::newRow("client name")
+            << cloud << "GET /connections" << link({{"name", "x"}, {"client_name", prose + word}})
+            << "conn-name-a";
+        QTest::newRow("version") << readyStatus({{"version", QString(200, '9')}}) << ""
+                                 << QJsonObject() << "version-label";
+        QTest::newRow("console model")
+            << readyStatus({{"console", QJsonObject{{"console", "ip:10.0.0.5"},
+                                                    {"model", longer},
+                                                    {"ip", "10.0.0.5"}}}})
+            << "" << QJsonObject() << "console-line";
+        QJsonObject zone = oneBlock;
+        zone["tz"] = "Europe/" + longer;
+        QTest::newRow("schedule time zone")
+            << readyStatus() << "GET /schedule" << zone << "sched-footnote";
+        QTest::newRow("problem line")
+            << QJsonObject{{"state", "offline"},
+                           {"console", QJsonObject{{"console", "ip:10.0.0.5"}, {"model", longer}}}}
+            << "" << QJsonObject() << "status-card";
+        QTest::newRow("user name")
+            << cloud << "GET /users"
+            << QJsonObject{{"users", QJsonArray{QJsonObject{{"user_id", "u1"}, {"name", longer}},
+                                                QJsonObject{{"user_id", "u2"}, {"name", prose}}}}}
+            << "user-u1";
+        QTest::newRow("computer name")
+            << cloud << "GET /computers"
+            << QJsonObject{{"computers", QJsonArray{QJsonObject{{"device_id", "d1"},
+                                                                {"computer_name", longer},
+                                                                {"room_name", prose}}}}}
+            << "computer-d1";
+    }
+    void longTextsKeepThePageWidth() {
+        QFETCH(QJsonObject, status);
+        QFETCH(QString, endpoint);
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, id);
+        // The people and computers come from the church's account, in the settings.
+        const bool account = endpoint == "GET /users" || endpoint == "GET /computers";
+        Screen s(status, [&](Rig& rig) {
+            if (!endpoint.isEmpty())
+                rig.service().replies[endpoint] = reply;
+            if (account)
+                rig.auth = std::make_shared<FakeAuthPort>();
+        });
+        s.show({700, 720});
+        if (account)
+            s.find<QToolButton>("settings-toggle")->click();
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        QCOMPARE(s.find("main-page")->isVisible(), true);
+        QVERIFY(s.find(id)->isVisible());
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        auto* scroll = s.find<QScrollArea>("main-scroll");
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(s.find("main-page")->width(), scroll->viewport()->width());
+        QVERIFY(s.place(id).right() < scroll->viewport()->width());
+
+        struct Relayouts : QObject {
+            explicit Relayouts(QWidget* page) { page->installEventFilter(this); }
+            bool eventFilter(QObject*, QEvent* event) override {
+                count += event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest;
+                return false;
+            }
+            int count = 0;
+        } relayouts(s.find("main-page"));
+        s.poll(status);
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        QVERIFY2(relayouts.count <= 1, qPrintable(QString::number(relayouts.count)));
+    }
+
     // What the cards say, word for word.
     void cardTexts_data() {
         QTest::addColumn<QJsonObject>("status");

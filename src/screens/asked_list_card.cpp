@@ -1,5 +1,6 @@
 #include "screens/asked_list_card.h"
 
+#include "views/elided_label.h"
 #include "views/line_icons.h"
 
 #include <QHBoxLayout>
@@ -23,13 +24,14 @@ QWidget* denseRow(const QString& id, std::function<QIcon(const QWidget*)> icon,
     auto* heading = new QLabel(title, row);
     heading->setObjectName(QStringLiteral("row-title"));
     heading->setTextFormat(Qt::PlainText); // names people and the service gave
-    heading->setWordWrap(true);
+    wrapWithin(heading);
     QFont bold = heading->font();
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
     texts->addWidget(heading);
     QLabel* line = smallText(subtitle, QStringLiteral("row-subtitle"), row);
     line->setTextFormat(Qt::PlainText);
+    wrapWithin(line);
     texts->addWidget(line);
     layout->addLayout(texts, 1);
     if (trailing) {

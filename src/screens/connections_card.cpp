@@ -1,6 +1,7 @@
 #include "screens/connections_card.h"
 
 #include "language.h"
+#include "views/elided_label.h"
 #include "views/line_icons.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,8 @@ const QString emptyText =
 
 ConnectionTile::ConnectionTile(const QString& prefix, const QString& id,
                                std::function<void()> revoke, QWidget* parent)
-    : QWidget(parent), icon_(new QLabel(this)), name_(new QLabel(this)), line_(new QLabel(this)),
+    : QWidget(parent), icon_(new QLabel(this)), name_(new ElidedLabel(this)),
+      line_(new QLabel(this)),
       revoke_(
           kindButton(QStringLiteral("Revoke"), QStringLiteral("revoke-%1").arg(id), "text", this)) {
     if (prefix == QLatin1String("seat-conn"))
@@ -29,7 +31,7 @@ ConnectionTile::ConnectionTile(const QString& prefix, const QString& id,
     name_->setObjectName(QStringLiteral("%1-name-%2").arg(prefix, id));
     line_->setObjectName(QStringLiteral("%1-line-%2").arg(prefix, id));
     line_->setProperty("role", "small");
-    line_->setWordWrap(true);
+    wrapWithin(line_);
     QFont bold = name_->font();
     bold.setWeight(QFont::DemiBold);
     name_->setFont(bold);
