@@ -1,3 +1,4 @@
+#include "screens/connections_card.h"
 #include "screens/main_screen.h"
 #include "screens/mode_card.h"
 #include "support/app_rig.h"
@@ -442,6 +443,36 @@ private slots:
         QCOMPARE(
             s.find("connections-card")->findChildren<QPushButton*>(QRegularExpression("^revoke-")),
             revokes);
+    }
+
+    // A list of links longer than any church has stops at the cap with a line counting the
+    // rest, and a poll that brings the same list keeps every row.
+    void longConnectionListsAreCapped_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("a few") << 3 << 3 << "";
+        QTest::newRow("at the cap") << 200 << 200 << "";
+        QTest::newRow("one over") << 201 << 200 << "1 more not shown";
+        QTest::newRow("far over") << 10000 << 200 << "9800 more not shown";
+    }
+    void longConnectionListsAreCapped() {
+        QFETCH(int, size);
+        Screen s(cloudStatus(true));
+        const QDateTime now = s.rig.clock.now();
+        QJsonArray links;
+        for (int i = 0; i < size; ++i)
+            links.append(unusedLink(QString("c%1").arg(i), "Claude", now));
+        s.rig.service().replies["GET /connections"] = QJsonObject{{"connections", links}};
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        auto* card = s.find("connections-card");
+        const auto tiles = card->findChildren<ConnectionTile*>();
+        QTEST(int(tiles.size()), "rows");
+        QFETCH(QString, notShown);
+        QCOMPARE(s.text("conn-not-shown"), notShown.isEmpty() ? "(none shown)" : notShown);
+        s.poll(cloudStatus(true));
+        QCOMPARE(card->findChildren<ConnectionTile*>(), tiles);
     }
 
     // An empty name makes "My AI"; a make that fails opens nothing and still reloads.

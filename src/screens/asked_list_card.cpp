@@ -2,6 +2,7 @@
 
 #include "views/elided_label.h"
 #include "views/line_icons.h"
+#include "views/list_caps.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -73,4 +74,12 @@ void AskedListFrame::clearRows() {
         delete item->widget();
         delete item;
     }
+}
+
+void AskedListFrame::addRows(qsizetype count, int atMost, const QString& notShownId,
+                             const std::function<QWidget*(qsizetype)>& row) {
+    for (qsizetype i = 0; i < std::min<qsizetype>(count, atMost); ++i)
+        rows_->addWidget(row(i));
+    if (count > atMost)
+        rows_->addWidget(smallText(notShownText(count - atMost), notShownId, body()));
 }

@@ -3,6 +3,7 @@
 #include "language.h"
 #include "views/elided_label.h"
 #include "views/line_icons.h"
+#include "views/list_caps.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -80,12 +81,15 @@ ConnectionList::ConnectionList(const QString& prefix, const QString& emptyId, bo
                                Revoke revoke, std::function<void()> reveal, QWidget* parent)
     : QWidget(parent), prefix_(prefix), collapses_(collapses), revoke_(std::move(revoke)),
       column_(new QVBoxLayout(this)), loading_(new QLabel(QStringLiteral("Loading…"), this)),
-      empty_(smallText(emptyText, emptyId, this)) {
+      empty_(smallText(emptyText, emptyId, this)),
+      notShown_(smallText(QString(), prefix + "-not-shown", this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);
     column_->addWidget(loading_);
     column_->addWidget(empty_);
     empty_->hide();
+    column_->addWidget(notShown_);
+    notShown_->hide();
     if (collapses_) {
         show_ = kindButton(QString(), "show-old-unused", "text", this);
         show_->setProperty("inset", "none");
@@ -105,6 +109,11 @@ void ConnectionList::present(const std::optional<QList<ConnectionIdentity>>& lis
     QList<ConnectionIdentity> shown = fresh;
     if (revealed)
         shown += stale;
+    const qsizetype left = std::max<qsizetype>(0, shown.size() - shownAtMost::connections);
+    shown.resize(shown.size() - left);
+    if (left > 0)
+        setTextIfChanged(notShown_, notShownText(left));
+    setShown(notShown_, left > 0);
     setShown(empty_, list && fresh.isEmpty());
     if (show_) {
         const bool waiting = !stale.isEmpty() && !revealed;

@@ -2,6 +2,7 @@
 
 #include "language.h"
 #include "views/line_icons.h"
+#include "views/list_caps.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,8 +53,8 @@ void UsersCard::present(const std::optional<SeatUsers>& answer) {
                                     "users-empty", body()));
         return;
     }
-    for (const SeatUser& user : users)
-        rows()->addWidget(_row(user));
+    addRows(users.size(), shownAtMost::people, "users-not-shown",
+            [&](qsizetype i) { return _row(users[i]); });
 }
 
 QWidget* UsersCard::_row(const SeatUser& user) {
