@@ -864,6 +864,18 @@ private slots:
             << QJsonObject{{"state", "offline"},
                            {"console", QJsonObject{{"console", "ip:10.0.0.5"}, {"model", longer}}}}
             << "" << QJsonObject() << "status-card";
+        QJsonObject next = oneBlock;
+        next["next_block"] = QJsonObject{{"day", "sun"}, {"start", "09:00"}, {"label", longer}};
+        QTest::newRow("next time's label")
+            << readyStatus() << "GET /schedule" << next << "schedule-next";
+        QTest::newRow("alert address")
+            << readyStatus({{"config", QJsonObject{{"cloud", true},
+                                                   {"alert_email", longer + "@grace.example"}}}})
+            << "" << QJsonObject() << "warnings-line";
+        QTest::newRow("readiness reason")
+            << readyStatus(
+                   {{"readiness", notArmed({QJsonObject{{"code", "a"}, {"text", longer}}})}})
+            << "" << QJsonObject() << "reason-a";
         QTest::newRow("user name")
             << cloud << "GET /users"
             << QJsonObject{{"users", QJsonArray{QJsonObject{{"user_id", "u1"}, {"name", longer}},
@@ -889,6 +901,8 @@ private slots:
             if (account)
                 rig.auth = std::make_shared<FakeAuthPort>();
         });
+        if (!endpoint.isEmpty())
+            s.rig.service().replies[endpoint] = reply; // the screen's own schedule is replaced
         s.show({700, 720});
         if (account)
             s.find<QToolButton>("settings-toggle")->click();

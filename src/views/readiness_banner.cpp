@@ -1,6 +1,7 @@
 #include "views/readiness_banner.h"
 
 #include "views/common.h"
+#include "views/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +28,7 @@ QFont titleFont(QFont font) {
 QLabel* wrapping(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText); // texts come from the service
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    wrapWithin(label);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "views/schedule_editor.h"
 
 #include "views/common.h"
+#include "views/elided_label.h"
 #include "views/flow_layout.h"
 #include "views/line_icons.h"
 #include "views/list_caps.h"
@@ -573,7 +574,7 @@ ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
 
     footnote_ = smallLabel(QString(), this);
     footnote_->setObjectName("sched-footnote");
-    footnote_->setWordWrap(true);
+    wrapWithin(footnote_); // names the time zone the service gives
     column->addWidget(footnote_);
 
     preRoll_->reset(schedule_->preRollMin);
