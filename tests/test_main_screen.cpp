@@ -508,6 +508,24 @@ private slots:
         QCOMPARE(s.rig.service().count("POST /connections/revoke"), 0);
     }
 
+    // A dialog about a long name wraps it: its heading and text ask no more than a line's width.
+    void longNamesWrapInTheirDialog() {
+        Screen s(cloudStatus(true));
+        const QString name(300, 'W');
+        s.rig.service().replies["GET /connections"] =
+            QJsonObject{{"connections", QJsonArray{unusedLink("a", name, s.rig.clock.now())}}};
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        s.find<QPushButton>("revoke-a")->click();
+        QDialog* dialog = openDialog("revoke-dialog");
+        QVERIFY(dialog);
+        QVERIFY2(dialog->minimumSizeHint().width() < 600,
+                 qPrintable(QString::number(dialog->minimumSizeHint().width())));
+        QVERIFY(control<QLabel>(dialog, "revoke-text")->text().startsWith(name));
+        dialog->reject();
+        s.settle();
+    }
+
     // A revoke the service did not do says so; the link stays listed.
     void revokeOutcome_data() {
         QTest::addColumn<QJsonObject>("reply");

@@ -699,7 +699,7 @@ QCoro::Task<> MainScreen::_revoke(ConnectionIdentity connection, bool personal) 
         QStringLiteral("%1 loses access right away. You can add it again any time.").arg(name));
     text->setObjectName("revoke-text");
     text->setTextFormat(Qt::PlainText); // a name someone typed
-    text->setWordWrap(true);
+    wrapWithin(text);
     QDialog* dialog = questionDialog(
         this, "revoke-dialog", QStringLiteral("Revoke '%1'?").arg(name), text,
         {QStringLiteral("Cancel"), "revoke-cancel"},

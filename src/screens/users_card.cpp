@@ -1,6 +1,7 @@
 #include "screens/users_card.h"
 
 #include "language.h"
+#include "views/elided_label.h"
 #include "views/line_icons.h"
 #include "views/list_caps.h"
 
@@ -89,7 +90,7 @@ QCoro::Task<> UsersCard::_handOver(QString userId, QString name) {
     auto* text = new QLabel(said);
     text->setObjectName("give-control-text");
     text->setTextFormat(Qt::PlainText); // names people typed
-    text->setWordWrap(true);
+    wrapWithin(text);
     // Handing over changes who may move the sound: Enter answers with Cancel.
     QDialog* dialog =
         questionDialog(this, "give-control-dialog", QStringLiteral("Give control to %1?").arg(name),

@@ -1,5 +1,6 @@
 #include "views/common.h"
 
+#include "views/elided_label.h"
 #include "views/steady_scroll.h"
 
 #include <QAbstractButton>
@@ -238,6 +239,7 @@ DialogFrame dialogFrame(QWidget* parent, const QString& id, const QString& title
     column->setSpacing(16);
     auto* heading = new QLabel(title, dialog);
     heading->setTextFormat(Qt::PlainText); // titles may hold names people typed
+    wrapWithin(heading);
     QFont headingFont = heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
     headingFont.setWeight(QFont::DemiBold);

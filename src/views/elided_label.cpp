@@ -42,7 +42,6 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 
 void wrapWithin(QLabel* label) {
     label->setWordWrap(true);
-    QSizePolicy policy = label->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Ignored);
-    label->setSizePolicy(policy);
+    // Set, the smallest width stands in for the one the text would ask, its longest word.
+    label->setMinimumWidth(1);
 }

@@ -19,5 +19,5 @@ private:
 };
 
 // Word-wraps a label and lets the layout give it any width: a word longer than the line is cut
-// at the edge rather than raising the page's smallest width.
+// at the edge rather than raising the page's smallest width. Its width as wished stays.
 void wrapWithin(QLabel* label);

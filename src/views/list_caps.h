@@ -7,6 +7,7 @@
 namespace shownAtMost {
 constexpr int connections = 200; // of each list: personal and shared
 constexpr int people = 500;
+constexpr int readinessReasons = 20;
 constexpr int computers = 200;
 constexpr int scheduleTimes = 50;
 constexpr int audioInputs = 50;
