@@ -841,6 +841,38 @@ private slots:
         QCOMPARE(s.place("mode-card").width(), readableWidth);
     }
 
+    // Content that cannot narrow to the readable column takes its room from the margins: the
+    // page settles at the window's width instead of growing with every resize.
+    void contentWiderThanTheColumnSettles() {
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        auto* page = new ReadableColumn(20);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(20, 20, 20, 20);
+        auto* wide = new QWidget;
+        wide->setMinimumWidth(readableWidth + 200);
+        column->addWidget(wide);
+        scroll.setWidget(page);
+        scroll.resize(1600, 400);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        int resizes = 0;
+        struct Count : QObject {
+            int* resizes;
+            bool eventFilter(QObject*, QEvent* event) override {
+                *resizes += event->type() == QEvent::Resize;
+                return false;
+            }
+        } count;
+        count.resizes = &resizes;
+        page->installEventFilter(&count);
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents();
+        QCOMPARE(page->width(), scroll.viewport()->width());
+        QCOMPARE(wide->width(), readableWidth + 200);
+        QCOMPARE(resizes, 0);
+    }
+
     // Texts from outside of any length wrap or are cut to the page: the page keeps the window's
     // width, and a poll that changes nothing lays nothing out again.
     void longTextsKeepThePageWidth_data() {
