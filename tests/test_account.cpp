@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -514,6 +515,43 @@ private slots:
                            {"last_used_at", secondsBefore(3 * 24 * 3600)}}
             << QString("Dana · Member") << QString("AI connected · last used 3 days ago") << "";
     }
+    // Lists longer than any church has stop at their caps, with a line counting the rest.
+    void longListsAreCapped_data() {
+        QTest::addColumn<QString>("list"); // "users" or "computers"
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("users, a few") << "users" << 3 << 3 << "";
+        QTest::newRow("users, at the cap") << "users" << 500 << 500 << "";
+        QTest::newRow("users, far over") << "users" << 10000 << 500 << "9500 more not shown";
+        QTest::newRow("computers, a few") << "computers" << 3 << 3 << "";
+        QTest::newRow("computers, one over") << "computers" << 201 << 200 << "1 more not shown";
+        QTest::newRow("computers, far over")
+            << "computers" << 10000 << 200 << "9800 more not shown";
+    }
+    void longListsAreCapped() {
+        QFETCH(QString, list);
+        QFETCH(int, size);
+        const bool users = list == "users";
+        QJsonArray entries;
+        for (int i = 0; i < size; ++i)
+            entries.append(users ? QJsonObject{{"user_id", QString("u%1").arg(i)}, {"name", "Pat"}}
+                                 : QJsonObject{{"device_id", QString("d%1").arg(i)}});
+        Service s([&](FakeWorkerClient& service) {
+            service.replies["GET /" + list] = {{list, entries}};
+        });
+        std::unique_ptr<QWidget> card;
+        if (users)
+            card = s.users();
+        else
+            card = s.computers();
+        const QString row = users ? "^user-u\\d+$" : "^computer-d\\d+$";
+        QTEST(int(card->findChildren<QWidget*>(QRegularExpression(row)).size()), "rows");
+        QFETCH(QString, notShown);
+        auto* line = card->findChild<QLabel*>(list + "-not-shown");
+        QCOMPARE(line ? line->text() : QString(), notShown);
+    }
+
     void userRows() {
         QFETCH(QJsonObject, user);
         QFETCH(QString, title);

@@ -1,4 +1,5 @@
 #include "platform/bundle_version.h"
+#include "platform/quit_signals.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // A user's home for whole runs of the program: its log, control file and runtime folder stay in
@@ -119,6 +122,41 @@ private slots:
         QVERIFY(lines.contains("spawning worker: " DEMO_SERVICE));
         QVERIFY(lines.contains("(stopped by the app)"));
         QVERIFY(!lines.contains(token));
+    }
+
+    // A quit signal is honoured whatever holds the UI thread: taken up by the event loop when it
+    // runs, and when it does not (a child held in a sleep), the program ends a second later with
+    // the signal's code instead of when the hold lets go.
+    void quitSignalIsHonouredWhenTheLoopIsHeld_data() {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("code");
+        QTest::newRow("the loop runs") << false << 0;
+        QTest::newRow("the loop is held") << true << 128 + SIGTERM;
+    }
+    void quitSignalIsHonouredWhenTheLoopIsHeld() {
+        QFETCH(bool, held);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            QuitSignals quit;
+            bool asked = false;
+            QObject::connect(&quit, &QuitSignals::requested, [&asked] {
+                asked = true;
+                QCoreApplication::quit();
+            });
+            ::raise(SIGTERM);
+            if (held) {
+                ::sleep(10); // cut short by the end of the program
+                ::_exit(3);
+            }
+            QCoreApplication::exec();
+            // Taken up, the request leaves no ending pending.
+            ::_exit(asked && ::alarm(0) == 0 ? 0 : 4);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QTEST(WEXITSTATUS(status), "code");
     }
 
     // Lines have gone through the redaction's patterns, and none of them became machine code:

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -257,6 +258,50 @@ private slots:
         QCOMPARE(plain.text("channel-map-subtitle"),
                  QString("USB channel → console channel. Leave a box empty when that USB channel "
                          "carries no console channel."));
+    }
+
+    // A list longer than any church has is cut: the first inputs are offered with a line
+    // counting the rest, and one input's channels are as many as an interface may have.
+    void longListsAreCapped_data() {
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<int>("channels"); // in the channel map and the levels read
+        QTest::addColumn<int>("offered");  // the console's own card and the first inputs
+        QTest::addColumn<int>("shownChannels");
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("a few") << 3 << 4 << 4 << 4 << "";
+        QTest::newRow("at the caps") << 50 << 128 << 51 << 128 << "";
+        QTest::newRow("one over") << 51 << 129 << 51 << 128 << "1 more not shown";
+        QTest::newRow("far over") << 10000 << 100000 << 51 << 128 << "9950 more not shown";
+    }
+    void longListsAreCapped() {
+        QFETCH(int, inputs);
+        QFETCH(int, channels);
+        QJsonArray devices;
+        for (int i = 0; i < inputs; ++i)
+            devices.append(QJsonObject{{"name", QString("in-%1").arg(i)}, {"channels", 4}});
+        QVariantMap entries; // a JSON object grows in quadratic time, a map does not
+        QJsonArray peaks;
+        for (int i = 1; i <= channels; ++i) {
+            entries.insert(QString::number(i), i);
+            peaks.append(-10.0);
+        }
+        const QJsonObject map = QJsonObject::fromVariantMap(entries);
+        QJsonObject doc = devicesDoc();
+        doc["devices"] = devices;
+        doc["channel_map"] = map;
+        Fixture f(doc);
+        f.service->replies["POST /audio/levels"] = QJsonObject{{"peak_dbfs", peaks}};
+        f.open();
+        QTEST(int(f.picker->findChildren<QRadioButton*>().size()), "offered");
+        QTEST(int(f.picker->findChildren<QLineEdit*>(QRegularExpression("^map-")).size()),
+              "shownChannels");
+        QFETCH(QString, notShown);
+        QCOMPARE(f.shown("audio-inputs-not-shown"), !notShown.isEmpty());
+        if (!notShown.isEmpty())
+            QCOMPARE(f.text("audio-inputs-not-shown"), notShown);
+        f.find<QPushButton>("levels-in-0")->click();
+        f.clock.settle();
+        QTEST(int(f.find<LevelBars>("level-bars-in-0")->meters().size()), "shownChannels");
     }
 
     void saveSendsTheChoice_data() {

@@ -1,3 +1,4 @@
+#include "screens/connections_card.h"
 #include "screens/main_screen.h"
 #include "screens/mode_card.h"
 #include "support/app_rig.h"
@@ -444,6 +445,36 @@ private slots:
             revokes);
     }
 
+    // A list of links longer than any church has stops at the cap with a line counting the
+    // rest, and a poll that brings the same list keeps every row.
+    void longConnectionListsAreCapped_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("a few") << 3 << 3 << "";
+        QTest::newRow("at the cap") << 200 << 200 << "";
+        QTest::newRow("one over") << 201 << 200 << "1 more not shown";
+        QTest::newRow("far over") << 10000 << 200 << "9800 more not shown";
+    }
+    void longConnectionListsAreCapped() {
+        QFETCH(int, size);
+        Screen s(cloudStatus(true));
+        const QDateTime now = s.rig.clock.now();
+        QJsonArray links;
+        for (int i = 0; i < size; ++i)
+            links.append(unusedLink(QString("c%1").arg(i), "Claude", now));
+        s.rig.service().replies["GET /connections"] = QJsonObject{{"connections", links}};
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        auto* card = s.find("connections-card");
+        const auto tiles = card->findChildren<ConnectionTile*>();
+        QTEST(int(tiles.size()), "rows");
+        QFETCH(QString, notShown);
+        QCOMPARE(s.text("conn-not-shown"), notShown.isEmpty() ? "(none shown)" : notShown);
+        s.poll(cloudStatus(true));
+        QCOMPARE(card->findChildren<ConnectionTile*>(), tiles);
+    }
+
     // An empty name makes "My AI"; a make that fails opens nothing and still reloads.
     void addingASharedLink() {
         Screen s(cloudStatus(true));
@@ -475,6 +506,24 @@ private slots:
         dialog->reject();
         s.settle();
         QCOMPARE(s.rig.service().count("POST /connections/revoke"), 0);
+    }
+
+    // A dialog about a long name wraps it: its heading and text ask no more than a line's width.
+    void longNamesWrapInTheirDialog() {
+        Screen s(cloudStatus(true));
+        const QString name(300, 'W');
+        s.rig.service().replies["GET /connections"] =
+            QJsonObject{{"connections", QJsonArray{unusedLink("a", name, s.rig.clock.now())}}};
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        s.find<QPushButton>("revoke-a")->click();
+        QDialog* dialog = openDialog("revoke-dialog");
+        QVERIFY(dialog);
+        QVERIFY2(dialog->minimumSizeHint().width() < 600,
+                 qPrintable(QString::number(dialog->minimumSizeHint().width())));
+        QVERIFY(control<QLabel>(dialog, "revoke-text")->text().startsWith(name));
+        dialog->reject();
+        s.settle();
     }
 
     // A revoke the service did not do says so; the link stays listed.
@@ -790,6 +839,146 @@ private slots:
         QCOMPARE(card.width(), readableWidth);
         QVERIFY(qAbs(card.left() - (page - card.right() - 1)) <= 1);
         QCOMPARE(s.place("mode-card").width(), readableWidth);
+    }
+
+    // Content that cannot narrow to the readable column takes its room from the margins: the
+    // page settles at the window's width instead of growing with every resize.
+    void contentWiderThanTheColumnSettles() {
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        auto* page = new ReadableColumn(20);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(20, 20, 20, 20);
+        auto* wide = new QWidget;
+        wide->setMinimumWidth(readableWidth + 200);
+        column->addWidget(wide);
+        scroll.setWidget(page);
+        scroll.resize(1600, 400);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        int resizes = 0;
+        struct Count : QObject {
+            int* resizes;
+            bool eventFilter(QObject*, QEvent* event) override {
+                *resizes += event->type() == QEvent::Resize;
+                return false;
+            }
+        } count;
+        count.resizes = &resizes;
+        page->installEventFilter(&count);
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents();
+        QCOMPARE(page->width(), scroll.viewport()->width());
+        QCOMPARE(wide->width(), readableWidth + 200);
+        QCOMPARE(resizes, 0);
+    }
+
+    // Texts from outside of any length wrap or are cut to the page: the page keeps the window's
+    // width, and a poll that changes nothing lays nothing out again.
+    void longTextsKeepThePageWidth_data() {
+        QTest::addColumn<QJsonObject>("status");
+        QTest::addColumn<QString>("endpoint"); // answered with `reply`, when given
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("id"); // the control that shows the text
+        const QString prose =
+            QStringLiteral("A helper for the evening service that the youth band set up with "
+                           "a name that goes on and on and on until it ends");
+        const QString word(70, 'A');
+        const QString longer(300, 'W');
+        const QJsonObject cloud = cloudStatus(true);
+        const auto link = [](QJsonObject record) {
+            record["id"] = "a";
+            record["created_at"] = "2026-01-01T00:00:00Z";
+            record["last_used_at"] = "2026-01-01T00:00:00Z";
+            return QJsonObject{{"connections", QJsonArray{record}}};
+        };
+        QTest::newRow("connection name, prose")
+            << cloud << "GET /connections" << link({{"name", prose}}) << "conn-name-a";
+        QTest::newRow("connection name, one word")
+            << cloud << "GET /connections" << link({{"name", word}}) << "conn-name-a";
+        QTest::newRow("client name")
+            << cloud << "GET /connections" << link({{"name", "x"}, {"client_name", prose + word}})
+            << "conn-name-a";
+        QTest::newRow("version") << readyStatus({{"version", QString(200, '9')}}) << ""
+                                 << QJsonObject() << "version-label";
+        QTest::newRow("console model")
+            << readyStatus({{"console", QJsonObject{{"console", "ip:10.0.0.5"},
+                                                    {"model", longer},
+                                                    {"ip", "10.0.0.5"}}}})
+            << "" << QJsonObject() << "console-line";
+        QJsonObject zone = oneBlock;
+        zone["tz"] = "Europe/" + longer;
+        QTest::newRow("schedule time zone")
+            << readyStatus() << "GET /schedule" << zone << "sched-footnote";
+        QTest::newRow("problem line")
+            << QJsonObject{{"state", "offline"},
+                           {"console", QJsonObject{{"console", "ip:10.0.0.5"}, {"model", longer}}}}
+            << "" << QJsonObject() << "status-card";
+        QJsonObject next = oneBlock;
+        next["next_block"] = QJsonObject{{"day", "sun"}, {"start", "09:00"}, {"label", longer}};
+        QTest::newRow("next time's label")
+            << readyStatus() << "GET /schedule" << next << "schedule-next";
+        QTest::newRow("alert address")
+            << readyStatus({{"config", QJsonObject{{"cloud", true},
+                                                   {"alert_email", longer + "@grace.example"}}}})
+            << "" << QJsonObject() << "warnings-line";
+        QTest::newRow("readiness reason")
+            << readyStatus(
+                   {{"readiness", notArmed({QJsonObject{{"code", "a"}, {"text", longer}}})}})
+            << "" << QJsonObject() << "reason-a";
+        QTest::newRow("user name")
+            << cloud << "GET /users"
+            << QJsonObject{{"users", QJsonArray{QJsonObject{{"user_id", "u1"}, {"name", longer}},
+                                                QJsonObject{{"user_id", "u2"}, {"name", prose}}}}}
+            << "user-u1";
+        QTest::newRow("computer name")
+            << cloud << "GET /computers"
+            << QJsonObject{{"computers", QJsonArray{QJsonObject{{"device_id", "d1"},
+                                                                {"computer_name", longer},
+                                                                {"room_name", prose}}}}}
+            << "computer-d1";
+    }
+    void longTextsKeepThePageWidth() {
+        QFETCH(QJsonObject, status);
+        QFETCH(QString, endpoint);
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, id);
+        // The people and computers come from the church's account, in the settings.
+        const bool account = endpoint == "GET /users" || endpoint == "GET /computers";
+        Screen s(status, [&](Rig& rig) {
+            if (!endpoint.isEmpty())
+                rig.service().replies[endpoint] = reply;
+            if (account)
+                rig.auth = std::make_shared<FakeAuthPort>();
+        });
+        if (!endpoint.isEmpty())
+            s.rig.service().replies[endpoint] = reply; // the screen's own schedule is replaced
+        s.show({700, 720});
+        if (account)
+            s.find<QToolButton>("settings-toggle")->click();
+        s.find<QToolButton>("refresh")->click();
+        s.settle();
+        QCOMPARE(s.find("main-page")->isVisible(), true);
+        QVERIFY(s.find(id)->isVisible());
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        auto* scroll = s.find<QScrollArea>("main-scroll");
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(s.find("main-page")->width(), scroll->viewport()->width());
+        QVERIFY(s.place(id).right() < scroll->viewport()->width());
+
+        struct Relayouts : QObject {
+            explicit Relayouts(QWidget* page) { page->installEventFilter(this); }
+            bool eventFilter(QObject*, QEvent* event) override {
+                count += event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest;
+                return false;
+            }
+            int count = 0;
+        } relayouts(s.find("main-page"));
+        s.poll(status);
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        QVERIFY2(relayouts.count <= 1, qPrintable(QString::number(relayouts.count)));
     }
 
     // What the cards say, word for word.

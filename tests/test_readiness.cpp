@@ -4,6 +4,7 @@
 #include "views/readiness_banner.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -533,6 +534,34 @@ private slots:
         QCOMPARE(service.service().count("POST /readiness"), 1);
     }
 
+    // More reasons than any service gives stop at the cap, with a line counting the rest; the
+    // same reasons again keep their rows.
+    void bannerCapsItsReasons_data() {
+        QTest::addColumn<int>("reasons");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("a few") << 3 << 3 << "";
+        QTest::newRow("at the cap") << 20 << 20 << "";
+        QTest::newRow("far over") << 10000 << 20 << "9980 more not shown";
+    }
+    void bannerCapsItsReasons() {
+        QFETCH(int, reasons);
+        QJsonArray list;
+        for (int i = 0; i < reasons; ++i)
+            list.append(QJsonObject{{"code", QString("r%1").arg(i)}, {"text", "Check it."}});
+        const Readiness readiness(QJsonObject{{"state", "not_armed"}, {"reasons", list}});
+        ReadinessBanner banner(readiness, {}, {});
+        const auto rows = banner.findChildren<ReadinessReasonRow*>();
+        QTEST(int(rows.size()), "rows");
+        QFETCH(QString, notShown);
+        auto* line = control<QLabel>(&banner, "readiness-not-shown");
+        QCOMPARE(line->isVisibleTo(&banner), !notShown.isEmpty());
+        if (!notShown.isEmpty())
+            QCOMPARE(line->text(), notShown);
+        banner.setReadiness(readiness);
+        QCOMPARE(banner.findChildren<ReadinessReasonRow*>(), rows);
+    }
+
     void stepsDialog() {
         Connected service;
         const Readiness readiness(json(R"({"state": "not_armed", "reasons": [
@@ -695,7 +724,8 @@ private slots:
         ReadinessNotices notices(Readiness(json(doc)), {}, {});
         const QList<QWidget*> bannerWidgets = banner.findChildren<QWidget*>();
         const QList<QWidget*> noticeWidgets = notices.findChildren<QWidget*>();
-        QCOMPARE(bannerWidgets.size(), 8); // icon, headline, and each row with its text and button
+        // icon, headline, each row with its text and button, and the line under a long list
+        QCOMPARE(bannerWidgets.size(), 9);
         banner.setReadiness(Readiness(json(doc)));
         notices.setReadiness(Readiness(json(doc)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -285,6 +286,35 @@ private slots:
         QVERIFY(!host.shown("sched-cap"));
         QVERIFY(!host.editor->findChild<QWidget*>("sched-row-13"));
         QCOMPARE(host.find<QComboBox>("sched-row-0-type")->currentText(), QString("Rehearsal"));
+    }
+
+    // A schedule from the service with more times than are shown keeps them all; the rows stop
+    // at the cap with a line counting the rest, and a poll that brings the same keeps the rows.
+    void longSchedulesAreCapped_data() {
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("a few") << 3 << 3 << "";
+        QTest::newRow("at the cap") << 50 << 50 << "";
+        QTest::newRow("far over") << 3000 << 50 << "2950 more not shown";
+    }
+    void longSchedulesAreCapped() {
+        QFETCH(int, blocks);
+        QJsonArray list;
+        for (int i = 0; i < blocks; ++i)
+            list.append(block("sun", QString("%1:00").arg(i % 24, 2, 10, QChar('0')),
+                              QString("%1:30").arg(i % 24, 2, 10, QChar('0')), "Service"));
+        CardRig r(Doc{{"blocks", list}});
+        QCOMPARE(r.editor()->schedule()->blocks.size(), blocks);
+        const QList<QWidget*> rows =
+            r.card->findChildren<QWidget*>(QRegularExpression("^sched-row-\\d+$"));
+        QTEST(int(rows.size()), "rows");
+        QFETCH(QString, notShown);
+        QCOMPARE(r.shown("sched-not-shown"), !notShown.isEmpty());
+        if (!notShown.isEmpty())
+            QCOMPARE(r.find<QLabel>("sched-not-shown")->text(), notShown);
+        r.reload();
+        QCOMPARE(r.card->findChildren<QWidget*>(QRegularExpression("^sched-row-\\d+$")), rows);
     }
 
     void removingARowKeepsTheOthersTyping() {

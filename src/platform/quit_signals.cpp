@@ -7,10 +7,22 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t lastSignal = 0;
 
-void onSignal(int) {
+void onSignal(int signal) {
+    lastSignal = signal;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+    // The UI thread takes the request up at once unless something holds it; then, a second
+    // on, the program ends here rather than hang on to the session.
+    ::alarm(1);
+}
+
+void onUnanswered(int) {
+    static const char said[] = "tessil: a quit signal was not taken up within a second; "
+                               "ending at once\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, said, sizeof said - 1);
+    ::_exit(128 + lastSignal);
 }
 } // namespace
 
@@ -19,6 +31,7 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
         return;
     notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        ::alarm(0); // taken up: the quit path runs on its own limits
         char byte;
         [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
         emit requested();
@@ -29,4 +42,8 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     action.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         sigaction(s, &action, nullptr);
+    struct sigaction unanswered = {};
+    unanswered.sa_handler = onUnanswered;
+    sigemptyset(&unanswered.sa_mask);
+    sigaction(SIGALRM, &unanswered, nullptr);
 }

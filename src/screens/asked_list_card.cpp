@@ -1,6 +1,8 @@
 #include "screens/asked_list_card.h"
 
+#include "views/elided_label.h"
 #include "views/line_icons.h"
+#include "views/list_caps.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -22,12 +24,13 @@ QWidget* denseRow(const QString& id, std::function<QIcon(const QWidget*)> icon,
     texts->setSpacing(2);
     auto* heading = plainLabel(title, row);
     heading->setObjectName(QStringLiteral("row-title"));
-    heading->setWordWrap(true);
+    wrapWithin(heading); // names people and the service gave
     QFont bold = heading->font();
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
     texts->addWidget(heading);
     QLabel* line = smallText(subtitle, QStringLiteral("row-subtitle"), row);
+    wrapWithin(line);
     texts->addWidget(line);
     layout->addLayout(texts, 1);
     if (trailing) {
@@ -69,4 +72,12 @@ void AskedListFrame::clearRows() {
         delete item->widget();
         delete item;
     }
+}
+
+void AskedListFrame::addRows(qsizetype count, int atMost, const QString& notShownId,
+                             const std::function<QWidget*(qsizetype)>& row) {
+    for (qsizetype i = 0; i < std::min<qsizetype>(count, atMost); ++i)
+        rows_->addWidget(row(i));
+    if (count > atMost)
+        rows_->addWidget(smallText(notShownText(count - atMost), notShownId, body()));
 }

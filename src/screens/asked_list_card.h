@@ -36,6 +36,10 @@ protected:
     // Where an answer's rows go; emptied before each answer is shown.
     QVBoxLayout* rows() const { return rows_; }
     void clearRows();
+    // Adds the rows of the first `count` entries, at most `atMost`, then a line counting those
+    // left out.
+    void addRows(qsizetype count, int atMost, const QString& notShownId,
+                 const std::function<QWidget*(qsizetype)>& row);
 
     QProgressBar* progress_;
     int round_ = 0;

@@ -2,6 +2,7 @@
 
 #include "language.h"
 #include "views/line_icons.h"
+#include "views/list_caps.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,7 +60,8 @@ void ComputersCard::present(const QList<ChurchComputer>& computers) {
         return;
     }
     const QDateTime now = clock_.now();
-    for (const ChurchComputer& computer : computers) {
+    addRows(computers.size(), shownAtMost::computers, "computers-not-shown", [&](qsizetype i) {
+        const ChurchComputer& computer = computers[i];
         const bool here = computer.thisComputer();
         QString title = QStringLiteral("%1 · %2").arg(computer.roomName(), computer.computerName());
         if (here)
@@ -67,9 +69,9 @@ void ComputersCard::present(const QList<ChurchComputer>& computers) {
         QString seen = QStringLiteral("Last seen ") + lastSeenLabel(computer.lastSeenAt(), now);
         if (computer.otherApp())
             seen += QStringLiteral(" · another app");
-        rows()->addWidget(denseRow(
+        return denseRow(
             "computer-" + computer.deviceId(),
             [here](const QWidget* widget) { return computerIcon(widget, here); }, title, seen,
-            nullptr, body()));
-    }
+            nullptr, body());
+    });
 }

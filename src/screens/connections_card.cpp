@@ -1,7 +1,9 @@
 #include "screens/connections_card.h"
 
 #include "language.h"
+#include "views/elided_label.h"
 #include "views/line_icons.h"
+#include "views/list_caps.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -21,7 +23,8 @@ const QString emptyText =
 
 ConnectionTile::ConnectionTile(const QString& prefix, const QString& id,
                                std::function<void()> revoke, QWidget* parent)
-    : QWidget(parent), icon_(plainLabel(this)), name_(plainLabel(this)), line_(plainLabel(this)),
+    : QWidget(parent), icon_(plainLabel(this)), name_(new ElidedLabel(this)),
+      line_(plainLabel(this)),
       revoke_(
           kindButton(QStringLiteral("Revoke"), QStringLiteral("revoke-%1").arg(id), "text", this)) {
     if (prefix == QLatin1String("seat-conn"))
@@ -29,7 +32,7 @@ ConnectionTile::ConnectionTile(const QString& prefix, const QString& id,
     name_->setObjectName(QStringLiteral("%1-name-%2").arg(prefix, id));
     line_->setObjectName(QStringLiteral("%1-line-%2").arg(prefix, id));
     line_->setProperty("role", "small");
-    line_->setWordWrap(true);
+    wrapWithin(line_);
     QFont bold = name_->font();
     bold.setWeight(QFont::DemiBold);
     name_->setFont(bold);
@@ -76,12 +79,15 @@ ConnectionList::ConnectionList(const QString& prefix, const QString& emptyId, bo
                                Revoke revoke, std::function<void()> reveal, QWidget* parent)
     : QWidget(parent), prefix_(prefix), collapses_(collapses), revoke_(std::move(revoke)),
       column_(new QVBoxLayout(this)), loading_(plainLabel(QStringLiteral("Loading…"), this)),
-      empty_(smallText(emptyText, emptyId, this)) {
+      empty_(smallText(emptyText, emptyId, this)),
+      notShown_(smallText(QString(), prefix + "-not-shown", this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);
     column_->addWidget(loading_);
     column_->addWidget(empty_);
     empty_->hide();
+    column_->addWidget(notShown_);
+    notShown_->hide();
     if (collapses_) {
         show_ = kindButton(QString(), "show-old-unused", "text", this);
         show_->setProperty("inset", "none");
@@ -101,6 +107,11 @@ void ConnectionList::present(const std::optional<QList<ConnectionIdentity>>& lis
     QList<ConnectionIdentity> shown = fresh;
     if (revealed)
         shown += stale;
+    const qsizetype left = std::max<qsizetype>(0, shown.size() - shownAtMost::connections);
+    shown.resize(shown.size() - left);
+    if (left > 0)
+        setTextIfChanged(notShown_, notShownText(left));
+    setShown(notShown_, left > 0);
     setShown(empty_, list && fresh.isEmpty());
     if (show_) {
         const bool waiting = !stale.isEmpty() && !revealed;

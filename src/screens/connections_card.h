@@ -51,6 +51,7 @@ private:
     QLabel* loading_;
     QLabel* empty_;
     QPushButton* show_ = nullptr;
+    QLabel* notShown_;
     QStringList shownKeys_;                      // one per row: see present()
     QHash<QString, ConnectionTile*> tiles_;      // by key
     QHash<QString, ConnectionIdentity> entries_; // what each tile's Revoke is about, by key

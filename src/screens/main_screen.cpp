@@ -20,6 +20,7 @@
 #include "views/audio_input_picker.h"
 #include "views/common.h"
 #include "views/connector_handoff.h"
+#include "views/elided_label.h"
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
 #include "views/steady_scroll.h"
@@ -168,8 +169,9 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     auto* warningsRow = new QHBoxLayout(warnings_);
     warningsRow->setContentsMargins(4, 6, 0, 0);
     warningsRow->setSpacing(0);
-    warningsLine_ = smallText(QString(), "warnings-line", warnings_);
-    warningsLine_->setWordWrap(false);
+    warningsLine_ = new ElidedLabel(warnings_); // names the alert address
+    warningsLine_->setObjectName("warnings-line");
+    warningsLine_->setProperty("role", "small");
     warningsChange_ = new QPushButton(QStringLiteral("Change"), warnings_);
     warningsChange_->setObjectName("warnings-change");
     warningsChange_->setProperty("kind", "link");
@@ -696,7 +698,7 @@ QCoro::Task<> MainScreen::_revoke(ConnectionIdentity connection, bool personal) 
     auto* text = plainLabel(
         QStringLiteral("%1 loses access right away. You can add it again any time.").arg(name));
     text->setObjectName("revoke-text");
-    text->setWordWrap(true);
+    wrapWithin(text); // a name someone typed
     QDialog* dialog = questionDialog(
         this, "revoke-dialog", QStringLiteral("Revoke '%1'?").arg(name), text,
         {QStringLiteral("Cancel"), "revoke-cancel"},

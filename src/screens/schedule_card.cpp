@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "net/json_read.h"
+#include "views/elided_label.h"
 #include "views/schedule_editor.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ ScheduleCard::ScheduleCard(AppState& app, QWidget* body, QWidget* trailing, QWid
       app_(app), body_(body), save_(new QPushButton(QStringLiteral("Save"), trailing)),
       unsaved_(plainLabel(QStringLiteral("Unsaved changes"), trailing)),
       loading_(plainLabel(QStringLiteral("Loading…"), body)), failed_(new QWidget(body)),
-      next_(plainLabel(body)),
+      next_(new ElidedLabel(body)),
       needsService_(plainLabel(QStringLiteral("Add at least one Service time to save."), body)),
       problem_(plainLabel(body)) {
     save_->setObjectName("schedule-save");

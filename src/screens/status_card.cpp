@@ -1,13 +1,14 @@
 #include "screens/status_card.h"
 
 #include "language.h"
+#include "views/elided_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 StatusCard::StatusCard(std::function<void()> onLongPress, QWidget* parent)
-    : InfoCard("status-card", QStringLiteral("Status"), new QWidget, plainLabel(), nullptr,
+    : InfoCard("status-card", QStringLiteral("Status"), new QWidget, new ElidedLabel, nullptr,
                parent) {
     version_ = static_cast<QLabel*>(trailing());
     version_->setObjectName("version-label");
@@ -38,6 +39,7 @@ StatusCard::StatusCard(std::function<void()> onLongPress, QWidget* parent)
     console_ = plainLabel(body);
     console_->setObjectName("console-line");
     console_->setProperty("role", "small");
+    wrapWithin(console_);
     column->addWidget(console_);
     problems_ = new QWidget(body);
     problemLines_ = new QVBoxLayout(problems_);
@@ -77,7 +79,7 @@ void StatusCard::present(const TessilStatus& status, const QDateTime& now) {
         auto* label = plainLabel(statusLine.text, problems_);
         label->setObjectName(statusLine.id);
         label->setProperty("role", "small");
-        label->setWordWrap(true);
+        wrapWithin(label);
         setTone(label, statusLine.tone == StatusTone::bad    ? "error"
                        : statusLine.tone == StatusTone::warn ? "warn"
                                                              : "good");

@@ -1,7 +1,9 @@
 #include "screens/users_card.h"
 
 #include "language.h"
+#include "views/elided_label.h"
 #include "views/line_icons.h"
+#include "views/list_caps.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,8 +54,8 @@ void UsersCard::present(const std::optional<SeatUsers>& answer) {
                                     "users-empty", body()));
         return;
     }
-    for (const SeatUser& user : users)
-        rows()->addWidget(_row(user));
+    addRows(users.size(), shownAtMost::people, "users-not-shown",
+            [&](qsizetype i) { return _row(users[i]); });
 }
 
 QWidget* UsersCard::_row(const SeatUser& user) {
@@ -87,7 +89,7 @@ QCoro::Task<> UsersCard::_handOver(QString userId, QString name) {
         said += QStringLiteral(" %1 no longer has control.").arg(*controllerName_);
     auto* text = plainLabel(said);
     text->setObjectName("give-control-text");
-    text->setWordWrap(true);
+    wrapWithin(text); // names people typed
     // Handing over changes who may move the sound: Enter answers with Cancel.
     QDialog* dialog =
         questionDialog(this, "give-control-dialog", QStringLiteral("Give control to %1?").arg(name),

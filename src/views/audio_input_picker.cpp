@@ -6,7 +6,9 @@
 #include "net/json_read.h"
 #include "suite_theme.h"
 #include "views/common.h"
+#include "views/elided_label.h"
 #include "views/flow_layout.h"
+#include "views/list_caps.h"
 #include "worker/worker_client.h"
 
 #include <QButtonGroup>
@@ -166,6 +168,9 @@ AudioInputPicker::AudioInputPicker(std::shared_ptr<WorkerClient> client,
     column->addWidget(offNote_);
     optionsBox_->setSpacing(6);
     column->addLayout(optionsBox_);
+    notShown_ = smallText(QString(), "audio-inputs-not-shown", column_);
+    notShown_->hide();
+    column->addWidget(notShown_);
     group_->setExclusive(true);
 
     auto* section = new QWidget(column_);
@@ -242,7 +247,7 @@ QCoro::Task<> AudioInputPicker::_load() {
         for (auto it = map.begin(); it != map.end(); ++it) {
             bool isChannel = false;
             const int channel = it.key().toInt(&isChannel);
-            if (!isChannel)
+            if (!isChannel || channel < 1 || channel > shownAtMost::audioChannels)
                 continue;
             const int console = integerOf(it.value());
             boxes_.insert(channel, console == 0 ? QString() : QString::number(console));
@@ -272,8 +277,11 @@ QCoro::Task<> AudioInputPicker::_readLevels(QString device) {
             co_return;
         if (reply) {
             QList<double> peaks;
-            for (const QJsonValue& peak : reply->value("peak_dbfs").toArray())
+            for (const QJsonValue& peak : reply->value("peak_dbfs").toArray()) {
+                if (peaks.size() == shownAtMost::audioChannels)
+                    break;
                 peaks.append(realNumber(peak));
+            }
             levels_.insert(device, peaks);
         } else {
             message_ = QStringLiteral("Levels aren't available right now — try again after the "
@@ -358,8 +366,9 @@ int AudioInputPicker::_channelsOf(const QString& device) const {
 
 QStringList AudioInputPicker::_optionNames() const {
     QStringList names{QString()};
-    for (const QJsonValue& entry : document_->value("devices").toArray())
-        names.append(entry["name"].toString());
+    const QJsonArray devices = document_->value("devices").toArray();
+    for (qsizetype i = 0; i < std::min<qsizetype>(devices.size(), shownAtMost::audioInputs); ++i)
+        names.append(devices[i]["name"].toString());
     // The saved input and the one being chosen stay offered while they are unplugged.
     const QString saved = document_->value("saved").toObject().value("device").toString();
     for (const QString& kept : {saved, chosen_})
@@ -392,6 +401,11 @@ void AudioInputPicker::_sync() {
     if (!document_)
         return;
     setShown(offNote_, document_->value("enabled") == QJsonValue(false));
+    const qsizetype left =
+        document_->value("devices").toArray().size() - qsizetype(shownAtMost::audioInputs);
+    if (left > 0)
+        setTextIfChanged(notShown_, notShownText(left));
+    setShown(notShown_, left > 0);
     _syncOptions();
     _syncChannelMap();
     save_->setEnabled(!saving_);
@@ -416,16 +430,24 @@ void AudioInputPicker::_syncOptions() {
             line->setContentsMargins(0, 0, 0, 0);
             auto* text = new QVBoxLayout;
             text->setSpacing(0);
-            Option option{device,
-                          new QRadioButton(device.isEmpty()
-                                               ? QStringLiteral("The console's own USB card")
-                                               : literalCaption(device),
-                                           row),
-                          smallText(QString(), "", row)};
+            Option option{device, new QRadioButton(row), smallText(QString(), "", row)};
+            const QString name =
+                device.isEmpty() ? QStringLiteral("The console's own USB card") : device;
+            // A button keeps its whole text: a long name is cut here, whole in the tooltip; an
+            // "&" in a name is a character, not a shortcut.
+            const QFontMetrics metrics = option.choice->fontMetrics();
+            const QString shown =
+                metrics.elidedText(name, Qt::ElideMiddle, 40 * metrics.averageCharWidth());
+            option.choice->setText(literalCaption(shown));
+            if (shown != name) {
+                option.choice->setToolTip(name);
+                option.choice->setAccessibleName(name);
+            }
             option.choice->setObjectName(device.isEmpty() ? QStringLiteral("audio-device-default")
                                                           : "audio-device-" + device);
             option.subtitle->setObjectName(option.choice->objectName() + "-subtitle");
             option.subtitle->setContentsMargins(24, 0, 0, 0);
+            wrapWithin(option.subtitle); // may name an input
             group_->addButton(option.choice);
             connect(option.choice, &QRadioButton::toggled, this, [this, device](bool on) {
                 // Only the operator checks an option other than the chosen one.

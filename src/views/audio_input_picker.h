@@ -118,6 +118,7 @@ private:
     QWidget* column_;
     QLabel* offNote_;
     QVBoxLayout* optionsBox_;
+    QLabel* notShown_; // under a list of more inputs than are offered
     QButtonGroup* group_;
     QList<Option> options_;
     QToolButton* mapToggle_;

@@ -1,5 +1,6 @@
 #include "views/common.h"
 
+#include "views/elided_label.h"
 #include "views/steady_scroll.h"
 
 #include <QAbstractButton>
@@ -144,7 +145,11 @@ void ReadableColumn::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (QLayout* layout = this->layout()) {
         const QMargins now = layout->contentsMargins();
-        const int side = std::max(side_, (width() - readableWidth) / 2);
+        // Content that cannot narrow to the column (its smallest width less the margins it has
+        // now) takes the room from the margins: margins set from the width alone would make the
+        // page wider than it is, which widens it again on the next resize.
+        const int content = layout->minimumSize().width() - now.left() - now.right();
+        const int side = std::max(side_, (width() - std::max(readableWidth, content)) / 2);
         if (now.left() != side || now.right() != side)
             layout->setContentsMargins(side, now.top(), side, now.bottom());
     }
@@ -251,6 +256,7 @@ DialogFrame dialogFrame(QWidget* parent, const QString& id, const QString& title
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
     auto* heading = plainLabel(title, dialog);
+    wrapWithin(heading); // titles may hold names people typed
     QFont headingFont = heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
     headingFont.setWeight(QFont::DemiBold);

@@ -1,6 +1,8 @@
 #include "views/readiness_banner.h"
 
 #include "views/common.h"
+#include "views/elided_label.h"
+#include "views/list_caps.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,9 +27,8 @@ QFont titleFont(QFont font) {
 }
 
 QLabel* wrapping(QWidget* parent) {
-    auto* label = plainLabel(parent);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* label = plainLabel(parent); // texts come from the service
+    wrapWithin(label);
     return label;
 }
 
@@ -211,17 +212,26 @@ ReadinessBanner::ReadinessBanner(const Readiness& readiness, ReasonCallback onFi
     column->addLayout(top);
     rowsLayout_->setSpacing(8);
     column->addLayout(rowsLayout_);
+    notShown_ = plainLabel(this);
+    notShown_->setObjectName(QStringLiteral("readiness-not-shown"));
+    notShown_->hide();
+    column->addWidget(notShown_);
     setReadiness(readiness);
 }
 
 void ReadinessBanner::setReadiness(const Readiness& readiness) {
     setShown(this, readiness.notArmed());
     setTextIfChanged(headline_, readiness.headline());
-    syncRows(rows_, rowsLayout_, readiness.reasons(), [this] {
+    const QList<ReadinessReason> reasons = readiness.reasons();
+    syncRows(rows_, rowsLayout_, reasons.mid(0, shownAtMost::readinessReasons), [this] {
         auto* row = new ReadinessReasonRow(this);
         connect(row, &ReadinessReasonRow::fixPressed, this, &ReadinessBanner::_press);
         return row;
     });
+    const qsizetype left = reasons.size() - shownAtMost::readinessReasons;
+    if (left > 0)
+        setTextIfChanged(notShown_, notShownText(left));
+    setShown(notShown_, left > 0);
 }
 
 void ReadinessBanner::_press(const ReadinessReason& reason) {

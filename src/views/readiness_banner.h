@@ -85,6 +85,7 @@ private:
     QLabel* headline_;
     QVBoxLayout* rowsLayout_;
     QList<ReadinessReasonRow*> rows_;
+    QLabel* notShown_; // under more reasons than are shown
 };
 
 // One advisory: its text, an open button when it carries a link, and a dismiss button.

@@ -1,8 +1,10 @@
 #include "views/schedule_editor.h"
 
 #include "views/common.h"
+#include "views/elided_label.h"
 #include "views/flow_layout.h"
 #include "views/line_icons.h"
+#include "views/list_caps.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -519,6 +521,10 @@ ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
     empty_->setObjectName("sched-empty");
     list_->addWidget(empty_);
     column->addWidget(list);
+    notShown_ = smallLabel(QString(), this);
+    notShown_->setObjectName("sched-not-shown");
+    notShown_->hide();
+    column->addWidget(notShown_);
 
     add_ = textButton(QStringLiteral("Add a time"), "sched-add", this);
     new GlyphIcon(add_, Glyph::add);
@@ -568,7 +574,7 @@ ScheduleEditor::ScheduleEditor(std::shared_ptr<ServiceSchedule> schedule,
 
     footnote_ = smallLabel(QString(), this);
     footnote_->setObjectName("sched-footnote");
-    footnote_->setWordWrap(true);
+    wrapWithin(footnote_); // names the time zone the service gives
     column->addWidget(footnote_);
 
     preRoll_->reset(schedule_->preRollMin);
@@ -671,13 +677,15 @@ void ScheduleEditor::_changed() {
 void ScheduleEditor::_sync(bool reset) {
     const QList<ScheduleBlock>& blocks = schedule_->blocks;
     const qsizetype before = rows_.size();
-    while (rows_.size() > blocks.size()) {
+    // A schedule from the service may hold more than the editor makes: the rest stays as it is.
+    const qsizetype shown = std::min<qsizetype>(blocks.size(), shownAtMost::scheduleTimes);
+    while (rows_.size() > shown) {
         ScheduleRow* row = rows_.takeLast();
         row->hide();
         row->setParent(nullptr);
         row->deleteLater();
     }
-    while (rows_.size() < blocks.size()) {
+    while (rows_.size() < shown) {
         auto* row = new ScheduleRow(
             [this](ScheduleRow* edited, const std::function<void(ScheduleBlock&)>& change) {
                 _edit(edited, change);
@@ -688,13 +696,16 @@ void ScheduleEditor::_sync(bool reset) {
         list_->addWidget(row);
         row->show();
     }
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
+    for (qsizetype i = 0; i < shown; ++i) {
         const std::optional<qsizetype> overlapped = overlapsEarlier(*schedule_, i);
         rows_[i]->showBlock(blocks[i], blocks.indexOf(blocks[i]) < i,
                             overlapped ? std::optional(blocks[*overlapped]) : std::nullopt,
                             reset || i >= before);
     }
     setShown(empty_, blocks.isEmpty());
+    if (blocks.size() > shown)
+        setTextIfChanged(notShown_, notShownText(blocks.size() - shown));
+    setShown(notShown_, blocks.size() > shown);
     const bool full = blocks.size() >= maxBlocks;
     add_->setEnabled(!full);
     const QString addTip = full ? cap_->text() : QString();

@@ -26,8 +26,8 @@ void showAsError(QLabel* label);
 // it had before that edit meanwhile.
 //
 // Identifiers: "sched-preset-sunday", "sched-preset-midweek", "sched-list", "sched-empty",
-// "sched-add", "sched-cap", "sched-rolls", "sched-pre-roll", "sched-post-roll" (their error
-// lines add "-error"), "sched-footnote"; per row "sched-row-{i}", its day chips
+// "sched-not-shown", "sched-add", "sched-cap", "sched-rolls", "sched-pre-roll", "sched-post-roll"
+// (their error lines add "-error"), "sched-footnote"; per row "sched-row-{i}", its day chips
 // "sched-row-{i}-{code}", its time fields "sched-row-{i}-start" and "sched-row-{i}-end" (their
 // error lines add "-error"), its kind "sched-row-{i}-type", "sched-remove-{i}" and the notes
 // "sched-row-{i}-duplicate" and "sched-row-{i}-overlap" (a time overlapping an earlier one's,
@@ -80,6 +80,7 @@ private:
     QList<QWidget*> presets_;
     QVBoxLayout* list_;
     QLabel* empty_;
+    QLabel* notShown_; // under a list longer than is shown
     QPushButton* add_;
     QLabel* cap_;
     QPushButton* rolls_;
