@@ -238,9 +238,11 @@ private slots:
         QVERIFY(!s.find("mode-chip")->isVisibleTo(s.screen.get()));
     }
 
-    // Every second between polls, from the service's last count, in a label that keeps its size.
+    // Every second between polls while shown, from the service's last count, in a label that
+    // keeps its size; hidden, it rests and is set right when shown again.
     void countdownTicksEverySecond() {
         Screen s(controlStatus());
+        s.show();
         auto* left = s.find<QLabel>("apply-remaining");
         const QSize size = left->size();
         QCOMPARE(left->text(), QString("Control Mode · 2:00 left"));
@@ -253,6 +255,11 @@ private slots:
         s.rig.clock.advance(1s);
         QCOMPARE(left->text(), QString("Control Mode · 1:39 left"));
         QCOMPARE(left->size(), size);
+        s.screen->hide();
+        s.rig.clock.advance(1s); // a poll with the same count, and no tick
+        QCOMPARE(left->text(), QString("Control Mode · 1:39 left"));
+        s.screen->show();
+        QCOMPARE(left->text(), QString("Control Mode · 1:40 left"));
     }
 
     // A tick repaints the countdown alone, not the rounded card behind it.

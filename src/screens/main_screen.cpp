@@ -374,12 +374,17 @@ void MainScreen::_presentStatus() {
 
 void MainScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    _presentStatus(); // what it says may have grown old while out of sight
+    // What the status card and the countdown say may have grown old while out of sight.
+    _presentStatus();
+    if (const std::optional<TessilStatus>& status = state_.status())
+        _presentMode(*status);
 }
 
 void MainScreen::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     silenceCheck_ = Timer();
+    tick_ = Timer();
+    tickingFrom_.reset();
 }
 
 void MainScreen::_presentConnections(const TessilStatus& status) {
@@ -410,8 +415,9 @@ void MainScreen::_presentMode(const TessilStatus& status) {
     const double left = state_.applyRemainingNow();
     modeCard_->present(status, state_.busy(), left);
     _showRemainingTip(status, left);
-    // The countdown goes on every second from each new status, which sets it right again.
-    if (!armed) {
+    // The countdown goes on every second from each new status, which sets it right again; out
+    // of sight it rests, and showing the screen sets it right.
+    if (!armed || !isVisible()) {
         tick_ = Timer();
         tickingFrom_.reset();
     } else if (tickingFrom_ != state_.statusAt()) {
