@@ -3,6 +3,7 @@
 #include "app_state/diagnostics.h"
 #include "auth/supabase_config.h"
 #include "main_app.h"
+#include "main_session.h"
 #include "main_window.h"
 #include "net/errors.h"
 #include "platform/app_log.h"
@@ -184,6 +185,9 @@ int main(int argc, char** argv) {
     QObject::connect(sleepWatch.get(), &SleepWatch::woke, &state, &AppState::woke);
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::requested, &state,
+                     [&state] { state.quitEverything(); });
+    const SessionEnd sessionEnd(application);
+    QObject::connect(&sessionEnd, &SessionEnd::requested, &state,
                      [&state] { state.quitEverything(); });
 
     auto* root = new TessilApp(state, SystemClock::instance(), false, [&trayController, &updates] {

@@ -1,4 +1,6 @@
 #include "app_state.h"
+#include "main_session.h"
+#include "main_window.h"
 #include "screens/main_screen.h"
 #include "screens/terms_update_screen.h"
 #include "support/fake_worker.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -42,6 +47,23 @@ struct Live {
     ~Live() { awaitTask(app->quitEverything()); }
 };
 
+// The demo services this test program runs now.
+QList<qint64> ourServices() {
+    QList<qint64> services;
+    for (const QString& name : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + name + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toLongLong() == ::getpid() &&
+            QFileInfo("/proc/" + name + "/exe").canonicalFilePath() ==
+                QFileInfo(DEMO_SERVICE).canonicalFilePath())
+            services << name.toLongLong();
+    }
+    return services;
+}
+
 QString modeTitle(MainScreen& screen) {
     return control<InfoCard>(&screen, "mode-card")->titleLabel()->text();
 }
@@ -59,6 +81,31 @@ void armThroughTheScreen(MainScreen& screen) {
 class TestLiveService : public QObject {
     Q_OBJECT
 private slots:
+    // The desktop's quit (a session manager's last word, the Dock's Quit) ends the service and
+    // the program, though closing the window only hides it.
+    void quitEventEndsTheServiceAndTheProgram() {
+        QTemporaryDir home;
+        Live live(home.path());
+        QCOMPARE(ourServices().size(), 1);
+        MainWindow window("Tessil", [&window] { window.hide(); });
+        window.show();
+        const SessionEnd sessionEnd(*qApp);
+        connect(&sessionEnd, &SessionEnd::requested, live.app.get(),
+                [&live] { live.app->quitEverything(); });
+        live.app->onQuit = [] { QCoreApplication::exit(0); };
+        QTimer refused;
+        refused.setSingleShot(true);
+        connect(&refused, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        refused.start(10000);
+        QTimer::singleShot(0, [] {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QTRY_VERIFY(ourServices().isEmpty());
+        QVERIFY(!QFile::exists(home.filePath(".config/velquor-tessil/control.json")));
+    }
+
     void controlModeThroughTheScreen() {
         QTemporaryDir home;
         Live live(home.path(), " --set-up"); // arming needs a church that is set up

@@ -4,6 +4,7 @@
 #include "support/app_rig.h"
 #include "support/fake_cloud.h"
 #include "support/find.h"
+#include "tray.h"
 #include "views/common.h"
 #include "views/connect_ai_card.h"
 #include "views/connector_handoff.h"
@@ -238,9 +239,11 @@ private slots:
         QVERIFY(!s.find("mode-chip")->isVisibleTo(s.screen.get()));
     }
 
-    // Every second between polls, from the service's last count, in a label that keeps its size.
+    // Every second between polls while shown, from the service's last count, in a label that
+    // keeps its size; hidden, it rests and is set right when shown again.
     void countdownTicksEverySecond() {
         Screen s(controlStatus());
+        s.show();
         auto* left = s.find<QLabel>("apply-remaining");
         const QSize size = left->size();
         QCOMPARE(left->text(), QString("Control Mode · 2:00 left"));
@@ -253,6 +256,11 @@ private slots:
         s.rig.clock.advance(1s);
         QCOMPARE(left->text(), QString("Control Mode · 1:39 left"));
         QCOMPARE(left->size(), size);
+        s.screen->hide();
+        s.rig.clock.advance(1s); // a poll with the same count, and no tick
+        QCOMPARE(left->text(), QString("Control Mode · 1:39 left"));
+        s.screen->show();
+        QCOMPARE(left->text(), QString("Control Mode · 1:40 left"));
     }
 
     // A tick repaints the countdown alone, not the rounded card behind it.
@@ -1132,6 +1140,42 @@ private slots:
         const auto lines = s.screen->findChildren<QLabel*>("console-line");
         QVERIFY(std::any_of(lines.begin(), lines.end(),
                             [](QLabel* l) { return l->property("tone").toString() == "warn"; }));
+    }
+
+    // A service that stops answering: the card counts from its last answer, in place, rather
+    // than showing that answer as the present one; answers again bring the status back.
+    void statusCardTellsASilentService() {
+        std::shared_ptr<HangingService> service;
+        Screen s(readyStatus({{"cloud", QJsonObject{{"alive", true}, {"online_since", 1.5e9}}}}),
+                 [&service](Rig& rig) {
+                     service = std::make_shared<HangingService>(rig.clock);
+                     rig.worker->nextClient = service;
+                 });
+        s.show();
+        auto* line = s.find<QLabel>("status-line");
+        QVERIFY(line->text().startsWith("Status: Online since "));
+        service->hung = true;
+        s.rig.clock.advance(TrayController::silentAfter);
+        QCOMPARE(line->text(), QString("Not answering for 6 s…"));
+        QCOMPARE(line->property("tone").toString(), QString("warn"));
+        QVERIFY(!s.find("console-line")->isVisibleTo(s.screen.get()));
+        s.rig.clock.advance(14s);
+        QCOMPARE(s.find<QLabel>("status-line"), line); // the same label, counting
+        QCOMPARE(line->text(), QString("Not answering for 20 s…"));
+        // Out of sight nothing counts; shown again, it says how long it is now.
+        s.screen->hide();
+        s.rig.clock.advance(5s);
+        QCOMPARE(line->text(), QString("Not answering for 20 s…"));
+        s.screen->show();
+        QCOMPARE(line->text(), QString("Not answering for 25 s…"));
+        service->hung = false;
+        s.rig.clock.advance(45s); // the hung polls answer
+        QVERIFY(line->text().startsWith("Status: Online since "));
+        QCOMPARE(line->property("tone").toString(), QString("good"));
+
+        service->alive = false; // refused: the next poll fails
+        s.rig.clock.advance(2s);
+        QCOMPARE(line->text(), QString("Not answering for 2 s…"));
     }
 
     void ratingAndResidentHint() {

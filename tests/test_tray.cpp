@@ -61,25 +61,6 @@ public:
     }
 };
 
-// A service whose status replies take the transport's whole limit while it is hung.
-class HangingService : public FakeWorkerClient {
-public:
-    explicit HangingService(Clock& clock) : clock_(clock) {}
-    bool hung = false;
-    QCoro::Task<QJsonObject> call(QByteArray method, QString path, std::optional<JsonBody> body,
-                                  std::optional<milliseconds> limit, Shape shape) override {
-        if (hung && path == "/status") {
-            auto wait = clock_.sleep(45s);
-            co_await std::move(wait);
-        }
-        auto reply = FakeWorkerClient::call(method, path, std::move(body), limit, shape);
-        co_return co_await std::move(reply);
-    }
-
-private:
-    Clock& clock_;
-};
-
 // The tray with its window on a rig, wired as start-up wires it.
 struct TrayRig {
     Rig rig;

@@ -334,6 +334,19 @@ private slots:
         QCOMPARE(outcome(std::move(slow)), QString("timeout: no reply within 1.5 s"));
     }
 
+    // Once every exchange has its answer, no deadline timer is left to wake the program.
+    void answeredExchangesLeaveNoTimer() {
+        FakeClock clock;
+        stub->onJson("GET /status", R"({"state":"ready"})");
+        HttpWorkerClient idle(stub->url().toString(), "tok-123456", clock, 1500ms);
+        const auto status = [&idle]() -> QCoro::Task<QJsonObject> {
+            co_return (co_await idle.status()).json();
+        };
+        QCOMPARE(outcome(status()), QString("ok {\"state\":\"ready\"}"));
+        QCOMPARE(outcome(status()), QString("ok {\"state\":\"ready\"}"));
+        QCOMPARE(clock.pending(), 0);
+    }
+
     // Polls of a service that stopped answering are still blocked when a reconnect replaces
     // its client; their deadlines fire afterwards and must not disturb the new connection.
     void deadlinesFireAfterAReconnect() {

@@ -82,14 +82,20 @@ QString failureOf(WorkerProcess& process) {
         process.connect(), [](const TextError& e) { return e.text(); }, "connected");
 }
 
-// The pid of the helper that `service` reported starting, or 0.
-qint64 helperOf(const QStringList& log, qint64 service) {
+// The pids of the helpers that `service` reported starting, detached ones too.
+QList<qint64> helpersOf(const QStringList& log, qint64 service) {
     const QRegularExpression started(
-        QStringLiteral(R"(^\[worker\] pid %1 started helper pid (\d+)$)").arg(service));
+        QStringLiteral(R"(^\[worker\] pid %1 started (?:detached )?helper pid (\d+)$)")
+            .arg(service));
+    QList<qint64> helpers;
     for (const QString& line : log)
         if (const QRegularExpressionMatch match = started.match(line); match.hasMatch())
-            return match.captured(1).toLongLong();
-    return 0;
+            helpers << match.captured(1).toLongLong();
+    return helpers;
+}
+
+bool anyRunning(const QList<qint64>& pids) {
+    return std::any_of(pids.cbegin(), pids.cend(), running);
 }
 } // namespace
 
@@ -441,6 +447,10 @@ private slots:
         QTest::newRow("quits") << "--spawn-helper" << false;
         QTest::newRow("ignores SIGTERM and quit") << "--spawn-helper --ignore-term" << false;
         QTest::newRow("stopped") << "--spawn-helper" << true;
+        // Out of its group and its tree, found by what it inherited.
+        QTest::newRow("detached") << "--spawn-helper --spawn-detached" << false;
+        QTest::newRow("detached, ignores SIGTERM") << "--spawn-detached --ignore-term" << false;
+        QTest::newRow("detached, stopped") << "--spawn-detached" << true;
     }
     void disposeEndsTheServiceAndItsHelpers() {
         QFETCH(QString, flags);
@@ -450,15 +460,16 @@ private slots:
         auto process = scene.process();
         auto client = awaitTask(process->connect());
         const qint64 service = *process->pid();
-        const qint64 helper = helperOf(scene.log, service);
-        QVERIFY2(helper > 0 && running(helper), qPrintable(scene.log.join('\n')));
+        const QList<qint64> helpers = helpersOf(scene.log, service);
+        QVERIFY2(!helpers.isEmpty() && std::all_of(helpers.cbegin(), helpers.cend(), running),
+                 qPrintable(scene.log.join('\n')));
         if (stopped) {
             ::kill(pid_t(service), SIGSTOP);
             QTRY_COMPARE(stateOf(service), std::optional<char>('T'));
         }
         awaitTask(process->dispose(client));
         QVERIFY(!running(service));
-        QTRY_VERIFY(!running(helper));
+        QTRY_VERIFY(!anyRunning(helpers));
     }
 
     void silentServiceIsEndedAndTheNextCandidateTried() {
@@ -477,7 +488,7 @@ private slots:
         QCOMPARE(reported.size(), 1);
         const qint64 silent = started.match(reported.first()).captured(1).toLongLong();
         QVERIFY(!running(silent));
-        QTRY_VERIFY(!running(helperOf(scene.log, silent)));
+        QTRY_VERIFY(!anyRunning(helpersOf(scene.log, silent)));
         QVERIFY(!scene.log
                      .filter(QRegularExpression(
                          R"(^worker exited \(-1\) after \d+ s \(stopped by the app\)$)"))

@@ -113,8 +113,11 @@ Timer HttpSession::deadline(milliseconds limit, std::function<void()> expired) {
     deadlines_.push_back({id, now + limit.count(), std::move(expired)});
     if (!timer_ || now + limit.count() < armedFor_)
         arm(now);
-    return Timer(
-        [this, id] { std::erase_if(deadlines_, [id](const Deadline& d) { return d.id == id; }); });
+    return Timer([this, id] {
+        std::erase_if(deadlines_, [id](const Deadline& d) { return d.id == id; });
+        if (deadlines_.empty())
+            timer_ = Timer();
+    });
 }
 
 void HttpSession::arm(qint64 now) {

@@ -54,7 +54,8 @@ private:
     std::shared_ptr<QNetworkAccessManager> oneShot_; // made on its first use
     std::vector<Deadline> deadlines_;
     quint64 nextId_ = 1;
-    // Left running when its exchanges end early: re-arming costs more than one idle wake.
+    // Left armed for a later deadline when an earlier exchange ends; stopped once none is
+    // left, so that an idle program is not woken for an exchange long answered.
     Timer timer_;
     qint64 armedFor_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "screens/terms_needed_card.h"
 #include "screens/users_card.h"
 #include "suite_theme.h"
+#include "tray.h"
 #include "views/add_ai_dialog.h"
 #include "views/audio_input_picker.h"
 #include "views/common.h"
@@ -337,7 +338,7 @@ void MainScreen::_rebuild() {
     setShown(demoNote_, demo && !status->needsSetup());
     banner_->present(state_.message(), state_.messageDetails());
     setShown(residentHint_, state_.residentHintShown());
-    statusCard_->present(*status, state_.clock().now());
+    _presentStatus();
     setShown(warnings_, !demo && isTrue(status->config(), "cloud"));
     setTextIfChanged(warningsLine_,
                      QStringLiteral("Warnings go to %1").arg(state_.warningsTo(*status)));
@@ -346,6 +347,46 @@ void MainScreen::_rebuild() {
     rating_->setBusy(state_.busy());
     _presentMode(*status);
     _presentConnections(*status);
+}
+
+void MainScreen::_presentStatus() {
+    const std::optional<TessilStatus>& status = state_.status();
+    silenceCheck_ = Timer();
+    if (!status)
+        return;
+    // Told as the tray tells it: a status that old, or failing polls, is no longer the present.
+    const TrayLink link = trayLink(state_, TrayController::silentAfter);
+    const qint64 age =
+        state_.statusAt()
+            ? std::max<qint64>(0, state_.clock().msecsSinceEpoch() - *state_.statusAt())
+            : 0;
+    const bool silent = link == TrayLink::silent || link == TrayLink::reconnecting;
+    statusCard_->present(*status, state_.clock().now(),
+                         silent ? std::optional<qint64>(age / 1000) : std::nullopt);
+    // Nothing else would change it while no answer comes; out of sight, nothing is counted.
+    if (!isVisible() || !state_.statusAt())
+        return;
+    if (link == TrayLink::answering)
+        silenceCheck_ = state_.clock().start(
+            milliseconds(TrayController::silentAfter.count() - age), [this] { _presentStatus(); });
+    else if (silent)
+        silenceCheck_ =
+            state_.clock().start(milliseconds(1000 - age % 1000), [this] { _presentStatus(); });
+}
+
+void MainScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // What the status card and the countdown say may have grown old while out of sight.
+    _presentStatus();
+    if (const std::optional<TessilStatus>& status = state_.status())
+        _presentMode(*status);
+}
+
+void MainScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    silenceCheck_ = Timer();
+    tick_ = Timer();
+    tickingFrom_.reset();
 }
 
 void MainScreen::_presentConnections(const TessilStatus& status) {
@@ -376,8 +417,9 @@ void MainScreen::_presentMode(const TessilStatus& status) {
     const double left = state_.applyRemainingNow();
     modeCard_->present(status, state_.busy(), left);
     _showRemainingTip(status, left);
-    // The countdown goes on every second from each new status, which sets it right again.
-    if (!armed) {
+    // The countdown goes on every second from each new status, which sets it right again; out
+    // of sight it rests, and showing the screen sets it right.
+    if (!armed || !isVisible()) {
         tick_ = Timer();
         tickingFrom_.reset();
     } else if (tickingFrom_ != state_.statusAt()) {

@@ -39,9 +39,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void _rebuild();
+    // The status card, and a look again when what it says would change by the clock alone.
+    void _presentStatus();
     void _serveRequests(const std::optional<TessilStatus>& status);
     void _presentReadiness(const TessilStatus& status);
     void _presentMode(const TessilStatus& status);
@@ -100,6 +104,7 @@ private:
     QPointer<ComputersCard> computers_; // made when the settings first show it
     void _composeAccountCards();
     void _openLink(const QString& link);
-    Timer tick_;                        // the countdown's second, while in Control Mode
+    Timer tick_;         // the countdown's second, while in Control Mode
+    Timer silenceCheck_; // while shown: when the last status grows old, then every second
     std::optional<qint64> tickingFrom_; // when the status it counts on from came
 };

@@ -48,9 +48,10 @@ StatusCard::StatusCard(std::function<void()> onLongPress, QWidget* parent)
     column->addWidget(problems_);
 }
 
-void StatusCard::present(const TessilStatus& status, const QDateTime& now) {
+void StatusCard::present(const TessilStatus& status, const QDateTime& now,
+                         std::optional<qint64> silentForS) {
     const StatusSummary summary = StatusSummary::of(status);
-    const bool online = summary.allGood;
+    const bool online = summary.allGood && !silentForS;
     setTextIfChanged(version_, QStringLiteral("v") + status.version());
     const bool wasOnline = dot_->isOn();
     dot_->setOn(online);
@@ -61,14 +62,16 @@ void StatusCard::present(const TessilStatus& status, const QDateTime& now) {
                                     : QStringLiteral("Status: Online");
     // "Online since" moves on with the clock; only going on or off line is news.
     const bool news = !line_->text().isEmpty() && wasOnline != online;
+    if (silentForS)
+        text = QStringLiteral("Not answering for %1 s…").arg(*silentForS);
     setTextIfChanged(line_, text);
     if (news)
         announce(line_);
-    setTone(line_, online ? "good" : "error");
+    setTone(line_, online ? "good" : silentForS ? "warn" : "error");
     setTextIfChanged(console_, status.consoleLabel());
     setShown(console_, online);
-    setShown(problems_, !online);
-    if (online || summary.lines == shownLines_)
+    setShown(problems_, !online && !silentForS);
+    if (online || silentForS || summary.lines == shownLines_)
         return;
     shownLines_ = summary.lines;
     while (QLayoutItem* item = problemLines_->takeAt(0)) {

@@ -9,13 +9,16 @@
 
 class QVBoxLayout;
 
-// "Status": online or not, the board, or what is wrong; the version label, held for two
-// seconds, switches developer mode.
+// "Status": online or not, the board, or what is wrong, or for how long the service has not
+// answered; the version label, held for two seconds, switches developer mode.
 class StatusCard : public InfoCard {
     Q_OBJECT
 public:
     StatusCard(std::function<void()> onLongPress, QWidget* parent = nullptr);
-    void present(const TessilStatus& status, const QDateTime& now);
+    // `silentForS`: the seconds since the service last answered, while it does not; the last
+    // status is then not shown as the present one.
+    void present(const TessilStatus& status, const QDateTime& now,
+                 std::optional<qint64> silentForS = std::nullopt);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

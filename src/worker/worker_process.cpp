@@ -85,13 +85,16 @@ std::optional<QByteArray> readControlFile(const QString& path) {
     return content;
 }
 
-// Signals the process group a run leads, which holds the helpers it started too; never our own
-// group. A run that leads none is signalled alone while it runs.
-void signalGroup(const QPointer<WorkerRun>& run, pid_t group, int signal) {
-    if (group > 0 && group != ::getpgrp())
+// Signals the process group a run leads, which holds the helpers it started, and those of its
+// family that left the group; never our own group. A run that leads none is signalled alone
+// while it runs.
+void signalGroup(const QPointer<WorkerRun>& run, pid_t group, ProcessFamily& family, int signal) {
+    const bool ownGroup = group > 0 && group != ::getpgrp();
+    if (ownGroup)
         ::kill(-group, signal);
     else if (run && !run->over() && run->process.processId() > 0)
         ::kill(pid_t(run->process.processId()), signal);
+    family.signal(signal, ownGroup ? group : 0);
 }
 
 // Resumes once the run is over or `limit` has passed.
@@ -110,12 +113,13 @@ QCoro::Task<> waitForEnd(QPointer<WorkerRun> run, Clock& clock, milliseconds lim
 
 // Ends a run and the helpers it started: SIGTERM (after SIGCONT, so that a stopped one hears it),
 // then, after `patience`, SIGKILL for whatever is left. `group` is passed on its own, as the run
-// may be gone by now while its helpers are not.
-QCoro::Task<> endGroup(QPointer<WorkerRun> run, pid_t group, Clock& clock, milliseconds patience) {
-    signalGroup(run, group, SIGCONT);
-    signalGroup(run, group, SIGTERM);
+// may be gone by now while its helpers are not, and so is its family.
+QCoro::Task<> endGroup(QPointer<WorkerRun> run, pid_t group, std::shared_ptr<ProcessFamily> family,
+                       Clock& clock, milliseconds patience) {
+    signalGroup(run, group, *family, SIGCONT);
+    signalGroup(run, group, *family, SIGTERM);
     co_await waitForEnd(run, clock, patience);
-    signalGroup(run, group, SIGKILL);
+    signalGroup(run, group, *family, SIGKILL);
     co_await waitForEnd(run, clock, patience);
 }
 
@@ -191,8 +195,9 @@ WorkerProcess::WorkerProcess(ExitCallback onExit, SecretCallback addSecret, LogS
 WorkerProcess::~WorkerProcess() {
     if (WorkerRun* run = current_.data()) {
         run->process.disconnect(); // its end, while it is killed below, is news to no one
-        signalGroup(run, run->group, SIGKILL); // a process of ours does not outlive us,
-        delete run;                            // nor do its helpers
+        // A process of ours does not outlive us, nor do its helpers.
+        signalGroup(run, run->group, *run->family, SIGKILL);
+        delete run;
     }
 }
 
@@ -352,7 +357,7 @@ QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::_start(QString command
     QPointer<WorkerRun> run = new WorkerRun;
     run->process.setProgram(command);
     run->process.setArguments(arguments + workerArguments);
-    run->process.setProcessEnvironment(environment_);
+    run->process.setProcessEnvironment(run->family->marked(environment_));
     // A group of its own, so that ending the group ends the helpers it starts too.
     run->process.setChildProcessModifier([] { ::setpgid(0, 0); });
     current_ = run;
@@ -396,6 +401,7 @@ void WorkerProcess::_watch(WorkerRun* run) {
         const pid_t pid = pid_t(run->process.processId());
         if (::getpgid(pid) == pid)
             run->group = pid;
+        run->family->setRoot(pid);
         if (!alive.expired()) { // a candidate that did start is the one whose errors count now
             latest_ = run;
             stderrTail_.clear();
@@ -512,7 +518,7 @@ QCoro::Task<> WorkerProcess::_giveUp(QPointer<WorkerRun> run) {
     if (current_ == run)
         current_ = nullptr;
     _release(run); // no token will come now
-    co_await endGroup(run, run->group, clock_, patience_);
+    co_await endGroup(run, run->group, run->family, clock_, patience_);
 }
 
 QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
@@ -524,6 +530,8 @@ QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
     // Nothing of `this` is used after the quit request: a dispose that is not waited for may
     // outlive this object, and still ends the process.
     const pid_t group = run->group;
+    const std::shared_ptr<ProcessFamily> family = run->family;
+    family->members(); // looked at while they are still below it, before it quits
     Clock& clock = clock_;
     const milliseconds patience = patience_;
     if (client) {
@@ -534,5 +542,5 @@ QCoro::Task<> WorkerProcess::dispose(std::shared_ptr<WorkerClient> client) {
         }
     }
     // Its helpers too, even when it has quit by itself.
-    co_await endGroup(run, group, clock, patience);
+    co_await endGroup(run, group, family, clock, patience);
 }

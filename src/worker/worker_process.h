@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/process_family.h"
 #include "worker/worker_link.h"
 
 #include <QDateTime>
@@ -37,6 +38,8 @@ public:
     QProcess process;
     QDateTime startedAt;
     pid_t group = 0; // the process group it leads, once started in one
+    // Its helpers, those that left the group too; kept by whoever ends them after the run.
+    std::shared_ptr<ProcessFamily> family = std::make_shared<ProcessFamily>();
     std::optional<QJsonObject> announcement;
     std::optional<QString> failure; // why it will not announce
     LineReader out, err;

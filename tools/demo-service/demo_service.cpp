@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,43 @@ void startHelper(ServiceLog& log) {
     log.write(QStringLiteral("pid %1 started helper pid %2")
                   .arg(QCoreApplication::applicationPid())
                   .arg(helper));
+}
+
+// A helper that leaves: a child that starts a session of its own, starts the sleeper in it and
+// exits, so the sleeper is in neither the service's group nor its tree of processes.
+void startDetachedHelper(ServiceLog& log) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        log.write(QStringLiteral("couldn't start the detached helper process"));
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) { // only calls that are safe after fork from here on
+        ::setsid();
+        const pid_t sleeper = ::fork();
+        if (sleeper == 0) {
+            char name[] = "sleep";
+            char length[] = "300";
+            char* arguments[] = {name, length, nullptr};
+            ::execvp(name, arguments);
+            ::_exit(127);
+        }
+        [[maybe_unused]] const ssize_t written = ::write(pipe[1], &sleeper, sizeof sleeper);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    pid_t sleeper = -1;
+    const bool read = child > 0 && ::read(pipe[0], &sleeper, sizeof sleeper) == sizeof sleeper;
+    ::close(pipe[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    if (!read || sleeper <= 0) {
+        log.write(QStringLiteral("couldn't start the detached helper process"));
+        return;
+    }
+    log.write(QStringLiteral("pid %1 started detached helper pid %2")
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(sleeper));
 }
 
 QString stateFile(const QString& configPath) {
@@ -96,6 +135,8 @@ bool DemoService::start() {
     }
     if (options_.spawnHelper)
         startHelper(log_);
+    if (options_.spawnDetached)
+        startDetachedHelper(log_);
     if (options_.exitWithParent)
         parentWatch_.emplace(clock_, [this] {
             stop(QStringLiteral("the program that started this service went away"), 0);

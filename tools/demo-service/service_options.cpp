@@ -114,6 +114,9 @@ ServiceOptions parseOptions(const QStringList& arguments) {
     const Switch spawnHelper(parser, "spawn-helper",
                              "Start a sleeping helper process and print its process id on "
                              "stderr.");
+    const Switch spawnDetached(parser, "spawn-detached",
+                               "Fault: start a sleeping helper in a session of its own, orphaned "
+                               "at once, and print its process id on stderr.");
     const Switch statusDelay(parser, "status-delay", "Fault: answer GET /status after MS.", "MS");
     const Switch statusHang(parser, "status-hang", "Fault: never answer GET /status.");
     const Switch badJson(parser, "bad-json", "Fault: answer PATH with invalid JSON (repeatable).",
@@ -168,6 +171,7 @@ ServiceOptions parseOptions(const QStringList& arguments) {
         options.longLine = longLine.number(parser, 1, 1'000'000'000);
     options.ignoreTerm = ignoreTerm.flag(parser);
     options.spawnHelper = spawnHelper.flag(parser);
+    options.spawnDetached = spawnDetached.flag(parser);
     if (statusDelay.isSet(parser))
         options.statusDelay = milliseconds(statusDelay.number(parser, 0, maxMs));
     options.statusHang = statusHang.flag(parser);

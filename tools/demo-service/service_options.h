@@ -31,6 +31,7 @@ struct ServiceOptions {
     std::optional<int> longLine; // bytes
     bool ignoreTerm = false;
     bool spawnHelper = false;
+    bool spawnDetached = false;
     milliseconds statusDelay{0};
     bool statusHang = false;
     QSet<QString> badJsonPaths;
