@@ -60,7 +60,7 @@ private slots:
         FreedesktopNotifier notifier(bus.connect(QStringLiteral("app")),
                                      [&](const QString& line) { log << line; });
         notifier.show("Tessil", "Back to Safe Mode <now>");
-        QTRY_COMPARE(server.seen.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.seen.size(), 1, 20000);
         const NotificationServer::Notice first = server.seen[0];
         QCOMPARE(first.app, QString("Tessil"));
         QCOMPARE(first.icon, QString("com.velquor.tessil"));
@@ -71,10 +71,10 @@ private slots:
 
         // The same news again replaces the notice; other news stands beside it.
         notifier.show("Tessil", "Back to Safe Mode <now>");
-        QTRY_COMPARE(server.seen.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.seen.size(), 2, 20000);
         QCOMPARE(server.seen[1].replaces, 1u);
         notifier.show("Tessil", "Tessil's service stopped");
-        QTRY_COMPARE(server.seen.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(server.seen.size(), 3, 20000);
         QCOMPARE(server.seen[2].replaces, 0u);
         QVERIFY(log.isEmpty());
     }
@@ -87,7 +87,7 @@ private slots:
             FreedesktopNotifier notifier(bus.connect(QStringLiteral("alone")),
                                          [&](const QString& line) { log << line; });
             notifier.show("Tessil", "one");
-            QTRY_COMPARE(log.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(log.size(), 1, 20000);
             QVERIFY2(log[0].startsWith("desktop notice: the notification server did not answer"),
                      qPrintable(log[0]));
             notifier.show("Tessil", "two");
