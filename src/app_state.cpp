@@ -5,6 +5,7 @@
 #include "platform/desktop_notifier.h"
 #include "worker/errors.h"
 
+#include <QPointer>
 #include <tuple>
 
 namespace {
@@ -197,8 +198,9 @@ QCoro::Task<> AppState::_afterConnect() {
     // every later poll for the transport's whole limit.
     if (!pollTimer_)
         pollTimer_ = clock_.startPeriodic(setup_.pollInterval, [this] { refresh(); });
+    const QPointer<AppState> self(this);
     co_await refresh();
-    if (!afterConnectDone_ && status_) {
+    if (self && !afterConnectDone_ && status_) {
         afterConnectDone_ = true;
         if (!status_->needsSetup())
             keepReady();
@@ -210,6 +212,7 @@ QCoro::Task<> AppState::refresh() {
     const std::shared_ptr<WorkerClient> client = client_;
     if (!client)
         co_return;
+    const QPointer<AppState> self(this); // the poll holds the client, which may outlive the app
     std::optional<TessilStatus> reply;
     std::exception_ptr failure;
     try {
@@ -218,7 +221,7 @@ QCoro::Task<> AppState::refresh() {
         failure = std::current_exception();
     }
     // A poll of a client that a reconnect has replaced says nothing about the service now.
-    if (client != client_)
+    if (!self || client != client_)
         co_return;
     std::optional<QString> modeEnded; // said once the state is whole again
     // An answer that repeats the last one, while nothing else moves, is news to no view.

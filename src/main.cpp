@@ -8,10 +8,9 @@
 #include "net/errors.h"
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
-#include "platform/desktop_notifier.h"
+#include "platform/desktop_facilities.h"
 #include "platform/launch_arguments.h"
 #include "platform/lean_process.h"
-#include "platform/mic_access.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/sleep_watch.h"
@@ -133,12 +132,11 @@ int main(int argc, char** argv) {
     setup.preferences = preferences;
     setup.auth = cloud.auth;
     setup.seats = cloud.seats;
+    const DesktopFacilities desktop =
+        DesktopFacilities::forPlatform(environment, QCoreApplication::applicationFilePath());
     if (!preview)
-        setup.alwaysOn =
-            DesktopAlwaysOn::forPlatform(environment, QCoreApplication::applicationFilePath());
-#ifdef Q_OS_LINUX
-    setup.mic = std::make_shared<DeviceMicAccess>();
-#endif
+        setup.alwaysOn = std::make_shared<DesktopAlwaysOn>(desktop.wakeAgent, desktop.loginItem);
+    setup.mic = desktop.mic;
     AppState state(std::move(setup));
     state.urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     // Linux updates come from the package manager: no native updater answers there, so updates
@@ -169,9 +167,7 @@ int main(int argc, char** argv) {
         };
         traySetup.operatorUpdate = [&updates] { updates->operatorUpdate(); };
     }
-#ifdef Q_OS_LINUX
-    traySetup.notifier = std::make_shared<FreedesktopNotifier>(); // elsewhere: the tray's bubble
-#endif
+    traySetup.notifier = desktop.notifier;
     TrayController trayController(state, window, std::move(traySetup));
     tray = &trayController;
     if (updates)

@@ -279,7 +279,7 @@ void TestAppLog::secretNeverSurvivesTheCut_data() {
     // Capitals appear nowhere else in these lines, nor in "[redacted]" and the marker.
     const QString secret = u"SECRETVALUEABCDEFGHIJKLMNOPQRSTUVWXYZSECR"_s;
     const qsizetype limit = AppLog::maxLineBytes;
-    const auto copies = [limit](const QString& of) {
+    const auto copies = [](const QString& of) {
         return (of + u' ').repeated(10 * limit / of.size() + 2);
     };
     QTest::newRow("across the cut of a short line")

@@ -1,3 +1,4 @@
+#include "platform/app_log.h"
 #include "platform/bundle_version.h"
 #include "platform/quit_signals.h"
 
@@ -34,7 +35,9 @@ public:
     }
 
     QString controlFile() const { return dir_.filePath(".config/velquor-tessil/control.json"); }
-    QString logFile() const { return dir_.filePath("state/Tessil/app.log"); }
+    QString logFile() const {
+        return AppLog::defaultDirectory(environment).value_or(QString()) + "/app.log";
+    }
     QString logText() const {
         QFile log(logFile());
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
@@ -179,7 +182,7 @@ private slots:
         QTest::addColumn<QString>("out"); // patterns of the whole output
         QTest::addColumn<QString>("err");
         const QString version =
-            "Tessil " + QRegularExpression::escape(bundleVersion().value_or("?")) + "\n";
+            "Tessil " + QRegularExpression::escape(bundleVersion().value_or("unknown")) + "\n";
         const QString usage = "Usage: tessil[^\n]*\n"
                               "  --background +\\S[^\n]*\n"
                               "  --version +\\S[^\n]*\n"
@@ -239,7 +242,7 @@ private slots:
 
         const Home::Outcome outcome = home.run({"--diagnostics"});
         QCOMPARE(outcome.code, 0);
-        QVERIFY2(outcome.out.contains("\nApp version: " + bundleVersion().value_or("?") +
+        QVERIFY2(outcome.out.contains("\nApp version: " + bundleVersion().value_or("unknown") +
                                       "\nService version: 0.9.0-demo\n"),
                  qPrintable(outcome.out));
         QVERIFY(outcome.out.contains("\nattached to running worker at http://127.0.0.1:"));

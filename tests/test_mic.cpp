@@ -181,7 +181,7 @@ private slots:
             return devices;
         });
         AppState& app = rig.started();
-        QCOMPARE(app.micStatus(), DeviceMicAccess::noInputDevice);
+        QCOMPARE(app.micStatus(), MicState::noInputDevice);
         devices << "USB Audio CODEC";
         looks = 0;
         for (int i = 0; i < 14; ++i)

@@ -1,3 +1,4 @@
+#include "platform/app_log.h"
 #include "platform/single_instance.h"
 #include "support/fake_clock.h"
 
@@ -49,10 +50,12 @@ public:
         environment_.insert(u"XDG_RUNTIME_DIR"_s, other.environment_.value(u"XDG_RUNTIME_DIR"_s));
     }
 
-    // As a timer of the user's service manager starts it: no display and little else.
+    // As a timer of the user's service manager starts it: no display and little else (the log
+    // stays where the others' is on every platform).
     QProcess& launchBare(const QStringList& arguments) {
         QProcessEnvironment bare;
-        for (const QString& name : {u"HOME"_s, u"XDG_RUNTIME_DIR"_s, u"XDG_CONFIG_HOME"_s})
+        for (const QString& name :
+             {u"HOME"_s, u"XDG_RUNTIME_DIR"_s, u"XDG_CONFIG_HOME"_s, u"XDG_STATE_HOME"_s})
             bare.insert(name, environment_.value(name));
         return _start(arguments, bare);
     }
@@ -88,7 +91,7 @@ private:
     }
 
     QString log() const {
-        QFile log(home_.filePath(u"state/Tessil/app.log"_s));
+        QFile log(AppLog::defaultDirectory(environment_).value_or(QString()) + u"/app.log"_s);
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
 
@@ -149,7 +152,7 @@ private slots:
 
         QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(session.logged(u"spawning worker"_s), 1);
-        QCOMPARE(session.logged(u"this launch was handed to it"_s), 2);
+        QCOMPARE(session.logged(u"this launch was handed to it"_s), 3);
         ::kill(pid_t(first.processId()), SIGTERM);
         QVERIFY2(first.waitForFinished(15000), session.lastLogLines(first).constData());
         QCOMPARE(first.exitCode(), 0);

@@ -1,3 +1,4 @@
+#include "language.h"
 #include "platform/desktop_notifier.h"
 #include "support/app_rig.h"
 #include "tray.h"
@@ -499,8 +500,8 @@ private slots:
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("window"); // "hidden", "shown" or "minimized" from the start
         QTest::addColumn<QStringList>("notices");
-        const QString unreachable =
-            "Tessil: Couldn't reach Tessil — it may have stopped. Click Try again.";
+        const QString unreachable = "Tessil: Couldn't reach Tessil — it may have stopped. " +
+                                    capitalized(tapWord()) + " Try again.";
         QTest::newRow("outage, hidden") << "outage"
                                         << "hidden" << QStringList{unreachable};
         QTest::newRow("outage, minimized") << "outage"

@@ -32,23 +32,6 @@ DesktopAlwaysOn::DesktopAlwaysOn(std::shared_ptr<WakeAgent> agent,
                                  std::shared_ptr<LoginItem> loginItem, WakeAgent::Log log)
     : agent_(std::move(agent)), loginItem_(std::move(loginItem)), log_(std::move(log)) {}
 
-std::shared_ptr<DesktopAlwaysOn>
-DesktopAlwaysOn::forPlatform(const QProcessEnvironment& environment, const QString& executable) {
-    const auto runner = std::make_shared<QProcessRunner>();
-#ifdef Q_OS_MACOS
-    // The system's own login items need the native side; the login agent stands in.
-    Q_UNUSED(executable);
-    return std::make_shared<DesktopAlwaysOn>(
-        std::make_shared<LaunchdWakeAgent>(environment, runner, WakeAgent::debugConsole()),
-        std::make_shared<UnavailableLoginItem>());
-#else
-    return std::make_shared<DesktopAlwaysOn>(
-        std::make_shared<SystemdWakeAgent>(environment, runner, executable,
-                                           WakeAgent::debugConsole()),
-        std::make_shared<XdgAutostartItem>(environment, executable));
-#endif
-}
-
 QCoro::Task<std::optional<QString>> DesktopAlwaysOn::keepReady(ServiceSchedule schedule) {
     std::optional<QString> failure;
     if (!openedAtLogin_) {

@@ -27,9 +27,6 @@ class DesktopAlwaysOn : public KeepReadyPolicy {
 public:
     DesktopAlwaysOn(std::shared_ptr<WakeAgent> agent, std::shared_ptr<LoginItem> loginItem,
                     WakeAgent::Log log = WakeAgent::debugConsole());
-    // launchd on a Mac; a systemd timer and an XDG autostart entry elsewhere.
-    static std::shared_ptr<DesktopAlwaysOn> forPlatform(const QProcessEnvironment& environment,
-                                                        const QString& executable);
 
     QCoro::Task<std::optional<QString>> keepReady(ServiceSchedule schedule) override;
     QCoro::Task<> stop() override;

@@ -60,7 +60,7 @@ QCoro::Task<> AppState::_fixMic(ReadinessReason reason) {
             }
         }
     }
-    if (state == DeviceMicAccess::noInputDevice) {
+    if (state == MicState::noInputDevice) {
         // Nothing to allow: a permission pane would not help.
         say(QStringLiteral("Tessil doesn't see an audio input on this computer. Connect the "
                            "board's USB cable; Tessil notices it within half a minute."));

@@ -1,6 +1,7 @@
 #include "app_state.h"
 
 #include "net/json_read.h"
+#include "platform/desktop_facilities.h"
 #include "worker/errors.h"
 
 #include <QUrl>
@@ -37,14 +38,6 @@ bool isSettingsOrWebLink(const QUrl& url) {
                              scheme == QLatin1String("http"));
 }
 
-// System Settings panes exist only on a Mac.
-constexpr bool opensSettingsPanes() {
-#ifdef Q_OS_MACOS
-    return true;
-#else
-    return false;
-#endif
-}
 // The reply of such a fix; a failed request has already been said by the action wrapper.
 void sayOutcome(AppState& app, const QJsonObject& reply, const PasswordFixWords& words) {
     if (isTrue(reply, "ok")) {

@@ -29,7 +29,7 @@ QCoro::Task<QString> ChannelMicAccess::_ask(QString method) {
 DeviceMicAccess::DeviceMicAccess(Inputs inputs) : inputs_(std::move(inputs)) {}
 
 QCoro::Task<QString> DeviceMicAccess::status() {
-    co_return inputs_().isEmpty() ? noInputDevice : MicState::granted;
+    co_return inputs_().isEmpty() ? MicState::noInputDevice : MicState::granted;
 }
 
 QCoro::Task<QString> DeviceMicAccess::request() {

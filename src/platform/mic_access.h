@@ -14,6 +14,8 @@ namespace MicState {
 inline const QString granted = QStringLiteral("granted");
 inline const QString notDetermined = QStringLiteral("not_determined");
 inline const QString unknown = QStringLiteral("unknown"); // also: no answer
+// No capture device at all, where access stands and falls with one.
+inline const QString noInputDevice = QStringLiteral("no_input_device");
 } // namespace MicState
 
 // The system's microphone permission for this application. Never fails: a failure is "unknown".
@@ -41,7 +43,6 @@ private:
 // so a device plugged in later is reported by the next sync.
 class DeviceMicAccess : public MicAccess {
 public:
-    static inline const QString noInputDevice = QStringLiteral("no_input_device");
     using Inputs = std::function<QStringList()>; // the capture devices' names
 
     explicit DeviceMicAccess(Inputs inputs = systemAudioInputs);

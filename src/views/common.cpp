@@ -310,7 +310,7 @@ QDialog* questionDialog(QWidget* parent, const QString& id, const QString& title
     if (safeDefault)
         safeButton->setFocus();
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog,
-                     [dialog, acceptable = std::move(acceptable)] {
+                     [dialog = dialog, acceptable = std::move(acceptable)] {
                          if (!acceptable || acceptable())
                              dialog->accept();
                      });

@@ -228,7 +228,7 @@ QCoro::Task<> showConnectionOnce(QWidget* context, AiConnection connection, bool
                                         QDialogButtonBox::ActionRole, true);
     copy->setDefault(true);
     QObject::connect(copy, &QPushButton::clicked, dialog,
-                     [dialog, link] { copyText(dialog, link, copiedWhat); });
+                     [dialog = dialog, link] { copyText(dialog, link, copiedWhat); });
     addDialogButton(buttons, {QStringLiteral("Done"), "dialog-done"}, QDialogButtonBox::RejectRole,
                     false);
     auto shown = showDialog(dialog);

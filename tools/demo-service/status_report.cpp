@@ -21,8 +21,9 @@ namespace {
 constexpr double maxStepDb = 3.0;
 }
 
-StatusReport::StatusReport(DemoState& state, Sources sources, Clock& clock, const ServiceLog& log)
-    : state_(state), sources_(sources), clock_(clock), log_(log), startedAt_(clock.now()) {}
+StatusReport::StatusReport(DemoState& state, Sources sources, const Clock& clock,
+                           const ServiceLog& log)
+    : state_(state), sources_(sources), log_(log), startedAt_(clock.now()) {}
 
 void StatusReport::addRoutes(Router& router) {
     router.get("/status", [this](const QJsonObject&) { return status(); });

@@ -32,7 +32,7 @@ public:
         const SettingsStore& settings;
         const People& people;
     };
-    StatusReport(DemoState& state, Sources sources, Clock& clock, const ServiceLog& log);
+    StatusReport(DemoState& state, Sources sources, const Clock& clock, const ServiceLog& log);
     void addRoutes(Router& router);
 
 private:
@@ -43,7 +43,6 @@ private:
 
     DemoState& state_;
     Sources sources_;
-    Clock& clock_;
     const ServiceLog& log_;
     QDateTime startedAt_;
 };
