@@ -60,7 +60,10 @@ private slots:
         FreedesktopNotifier notifier(bus.connect(QStringLiteral("app")),
                                      [&](const QString& line) { log << line; });
         notifier.show("Tessil", "Back to Safe Mode <now>");
-        QTRY_COMPARE_WITH_TIMEOUT(server.seen.size(), 1, 20000);
+        // The same news again, before the server has named the first notice: it replaces it.
+        notifier.show("Tessil", "Back to Safe Mode <now>");
+        QTRY_COMPARE_WITH_TIMEOUT(server.seen.size(), 2, 20000);
+        QCOMPARE(server.seen[1].replaces, 1u);
         const NotificationServer::Notice first = server.seen[0];
         QCOMPARE(first.app, QString("Tessil"));
         QCOMPARE(first.icon, QString("com.velquor.tessil"));
@@ -69,13 +72,13 @@ private slots:
         QCOMPARE(first.replaces, 0u);
         QCOMPARE(first.hints.value("desktop-entry").toString(), QString("com.velquor.tessil"));
 
-        // The same news again replaces the notice; other news stands beside it.
+        // Once named, the same news again replaces it too; other news stands beside it.
         notifier.show("Tessil", "Back to Safe Mode <now>");
-        QTRY_COMPARE_WITH_TIMEOUT(server.seen.size(), 2, 20000);
-        QCOMPARE(server.seen[1].replaces, 1u);
-        notifier.show("Tessil", "Tessil's service stopped");
         QTRY_COMPARE_WITH_TIMEOUT(server.seen.size(), 3, 20000);
-        QCOMPARE(server.seen[2].replaces, 0u);
+        QCOMPARE(server.seen[2].replaces, 1u);
+        notifier.show("Tessil", "Tessil's service stopped");
+        QTRY_COMPARE_WITH_TIMEOUT(server.seen.size(), 4, 20000);
+        QCOMPARE(server.seen[3].replaces, 0u);
         QVERIFY(log.isEmpty());
     }
 

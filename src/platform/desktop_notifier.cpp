@@ -52,15 +52,26 @@ void FreedesktopNotifier::show(const QString& title, const QString& text) {
 
 void FreedesktopNotifier::_notify(const QString& title, const QString& text) {
     const QString kind = title + QLatin1Char('\n') + text;
+    // The same news again before the server has named the last one: sent once that name is
+    // known, so that it replaces the notice instead of stacking beside it.
+    if (waiting_.contains(kind)) {
+        again_.insert(kind);
+        return;
+    }
+    waiting_.insert(kind);
     QDBusMessage notify = call(QStringLiteral("Notify"));
     notify << QStringLiteral("Tessil") << shown_.value(kind, 0u) << appId << title
            << (*markup_ ? text.toHtmlEscaped() : text) << QStringList()
            << QVariantMap{{QStringLiteral("desktop-entry"), appId}} << -1;
-    whenAnswered(&pending_, bus_, notify, [this, kind](const QDBusMessage& reply) {
+    whenAnswered(&pending_, bus_, notify, [this, kind, title, text](const QDBusMessage& reply) {
+        waiting_.remove(kind);
+        const bool again = again_.remove(kind);
         if (reply.type() == QDBusMessage::ErrorMessage)
             return _failed(reply.errorMessage());
         shown_.insert(kind, reply.arguments().value(0).toUInt());
         reportedFailure_ = false;
+        if (again)
+            _notify(title, text);
     });
 }
 

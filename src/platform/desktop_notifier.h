@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -33,6 +34,8 @@ private:
     std::function<void(const QString&)> log_;
     std::optional<bool> markup_; // whether the server reads the body as markup, once asked
     QHash<QString, uint> shown_; // the server's id of the last notice of each kind
+    QSet<QString> waiting_;      // kinds whose last notice the server has not named yet
+    QSet<QString> again_;        // of those, the ones told again meanwhile
     bool reportedFailure_ = false;
     QObject pending_; // owns the calls under way, so none answers a notifier that has gone
 };
