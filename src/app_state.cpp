@@ -482,3 +482,15 @@ void AppState::toggleDevMode() {
     notify();
     _store(QStringLiteral("dev_mode"), devMode_);
 }
+
+ServiceLink AppState::serviceLink() const {
+    if (fatal_)
+        return ServiceLink::down;
+    if (!status_)
+        return ServiceLink::answering; // starting
+    if (!serviceAnswering())
+        return ServiceLink::reconnecting;
+    if (statusAt_ && clock_.msecsSinceEpoch() - *statusAt_ >= silentAfter.count())
+        return ServiceLink::silent;
+    return ServiceLink::answering;
+}

@@ -16,6 +16,14 @@
 
 enum class ThemeMode { system, light, dark };
 
+// How the service answers: the last status is only shown as it is while the service answers.
+enum class ServiceLink {
+    answering,
+    silent,       // polls go out and nothing comes back: the status shown may be old
+    reconnecting, // polls fail; the service is being looked for or restarted
+    down,         // given up on for now: the fatal screen shows
+};
+
 class DesktopNotifier;
 
 // What AppState is built with. Production uses the defaults; tests inject virtual time, an
@@ -227,6 +235,10 @@ public:
     bool starting() const { return starting_; }
     // The last poll was answered: the service is there to act on. False before the first.
     bool serviceAnswering() const { return client_ && status_ && !fatal_ && !unreachableSince_; }
+    // A status older than this, with the service still polled, is told as not answering.
+    static constexpr milliseconds silentAfter{6000};
+    // The link as it is now, for the tray and the status card alike.
+    ServiceLink serviceLink() const;
     std::optional<QString> fatal() const { return fatal_; }
     std::optional<QString> fatalDetail() const { return fatalDetail_; }
     std::optional<QString> tried() const { return tried_; }

@@ -23,15 +23,15 @@ QString consoleWords(const TessilStatus& status) {
     return status.consoleLabel();
 }
 
-QString statusLine(const std::optional<TessilStatus>& status, TrayLink link,
+QString statusLine(const std::optional<TessilStatus>& status, ServiceLink link,
                    std::optional<double> remainingS) {
     switch (link) {
-    case TrayLink::down:
+    case ServiceLink::down:
         return QStringLiteral("The Tessil service isn't running");
-    case TrayLink::reconnecting:
+    case ServiceLink::reconnecting:
         return QStringLiteral("Reconnecting to the Tessil service…");
-    case TrayLink::silent:
-    case TrayLink::answering:
+    case ServiceLink::silent:
+    case ServiceLink::answering:
         break;
     }
     if (!status)
@@ -39,7 +39,7 @@ QString statusLine(const std::optional<TessilStatus>& status, TrayLink link,
     const QString line =
         QStringLiteral("%1 · %2").arg(consoleWords(*status), modeChip(*status, remainingS));
     // What it last said, marked as such: a countdown that stands still is no surprise.
-    return link == TrayLink::silent ? line + QStringLiteral(" — waiting for the service") : line;
+    return link == ServiceLink::silent ? line + QStringLiteral(" — waiting for the service") : line;
 }
 
 bool inControlMode(const std::optional<TessilStatus>& status) {
@@ -60,29 +60,16 @@ private:
 };
 } // namespace
 
-TrayLink trayLink(const AppState& state, milliseconds silentAfter) {
-    if (state.fatal())
-        return TrayLink::down;
-    if (!state.status())
-        return TrayLink::answering; // starting
-    if (!state.serviceAnswering())
-        return TrayLink::reconnecting;
-    const std::optional<qint64> at = state.statusAt();
-    if (at && state.clock().msecsSinceEpoch() - *at >= silentAfter.count())
-        return TrayLink::silent;
-    return TrayLink::answering;
-}
-
 QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update,
-                                  TrayLink link, std::optional<double> remainingS) {
+                                  ServiceLink link, std::optional<double> remainingS) {
     const TrayMenuItem separator{{}, {}, true};
     const bool control = inControlMode(status);
     // The way back to Safe Mode stays while the service is there to hear it; the way into
     // Control Mode only while it answers and may switch.
-    const bool reachable = link == TrayLink::answering || link == TrayLink::silent;
+    const bool reachable = link == ServiceLink::answering || link == ServiceLink::silent;
     const bool armable =
         control ? reachable
-                : link == TrayLink::answering && status && status->ready() && status->canApply();
+                : link == ServiceLink::answering && status && status->ready() && status->canApply();
     QList<TrayMenuItem> items;
     items << TrayMenuItem{QStringLiteral("status"), statusLine(status, link, remainingS), false,
                           false};
@@ -103,17 +90,17 @@ QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, Upd
     return items;
 }
 
-QString trayIconKind(const std::optional<TessilStatus>& status, TrayLink link) {
+QString trayIconKind(const std::optional<TessilStatus>& status, ServiceLink link) {
     // Nothing answers: no Control Mode can be under way that Tessil could end, and the rest is
     // unknown.
-    if (link == TrayLink::reconnecting || link == TrayLink::down)
+    if (link == ServiceLink::reconnecting || link == ServiceLink::down)
         return QStringLiteral("unreachable");
     return inControlMode(status) ? QStringLiteral("apply") : QStringLiteral("advisory");
 }
 
-QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link,
+QString trayTooltip(const std::optional<TessilStatus>& status, ServiceLink link,
                     std::optional<double> remainingS) {
-    if (!status && link == TrayLink::answering)
+    if (!status && link == ServiceLink::answering)
         return QStringLiteral("Tessil");
     return QStringLiteral("Tessil — ") + statusLine(status, link, remainingS);
 }
@@ -194,7 +181,7 @@ void TrayController::sync() {
         return;
     }
     const auto& status = state_.status();
-    const TrayLink link = trayLink(state_, silentAfter);
+    const ServiceLink link = state_.serviceLink();
     const QString kind = trayIconKind(status, link);
     if (kind != iconKind_) {
         icon_->setIcon(shippedIcon(trayIconFiles(kind), trayIconSides()));
@@ -212,11 +199,11 @@ void TrayController::sync() {
     // A service that stops answering changes nothing by itself, and one that answers again
     // with the same status neither: look again when the last status would be old, and while
     // it is, at each poll's pace.
-    if (link == TrayLink::answering && state_.statusAt()) {
+    if (link == ServiceLink::answering && state_.statusAt()) {
         const qint64 age = state_.clock().msecsSinceEpoch() - *state_.statusAt();
-        silenceCheck_ =
-            state_.clock().start(milliseconds(silentAfter.count() - age), [this] { sync(); });
-    } else if (link == TrayLink::silent) {
+        silenceCheck_ = state_.clock().start(milliseconds(AppState::silentAfter.count() - age),
+                                             [this] { sync(); });
+    } else if (link == ServiceLink::silent) {
         silenceCheck_ = state_.clock().start(milliseconds(2000), [this] { sync(); });
     } else {
         silenceCheck_ = Timer();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_state.h"
 #include "platform/clock.h"
 #include "worker/models.h"
 
@@ -11,7 +12,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AppState;
 class DesktopNotifier;
 class QAction;
 class QMenu;
@@ -30,28 +30,17 @@ struct TrayMenuItem {
     bool operator==(const TrayMenuItem&) const = default;
 };
 
-// How the service answers, as the tray tells it: the last status is only shown as it is while
-// the service answers.
-enum class TrayLink {
-    answering,
-    silent,       // polls go out and nothing comes back: the status shown may be old
-    reconnecting, // polls fail; the service is being looked for or restarted
-    down,         // given up on for now: the fatal screen shows
-};
-
-// The link as the state has it now; `silentAfter`: how old a status may be while answering.
-TrayLink trayLink(const AppState& state, milliseconds silentAfter);
-
 // `remainingS`: Control Mode's seconds left as counted here, in place of the status's own count.
 QList<TrayMenuItem> trayMenuItems(const std::optional<TessilStatus>& status, UpdateMenu update,
-                                  TrayLink link = TrayLink::answering,
+                                  ServiceLink link = ServiceLink::answering,
                                   std::optional<double> remainingS = std::nullopt);
 // "unreachable" while the service cannot be reached, else "apply" in Control Mode and
 // "advisory" otherwise (the looks are drawn in brand_icons).
-QString trayIconKind(const std::optional<TessilStatus>& status, TrayLink link);
+QString trayIconKind(const std::optional<TessilStatus>& status, ServiceLink link);
 // "Tessil — {console} · {mode}", or "Tessil" before the first status; what the link says
 // instead while the service does not answer.
-QString trayTooltip(const std::optional<TessilStatus>& status, TrayLink link = TrayLink::answering,
+QString trayTooltip(const std::optional<TessilStatus>& status,
+                    ServiceLink link = ServiceLink::answering,
                     std::optional<double> remainingS = std::nullopt);
 
 struct TraySetup {
@@ -93,8 +82,6 @@ public:
     QMenu& menu() const { return *menu_; }
     // The look last shown ("advisory", "apply", "unreachable"); empty while no icon is shown.
     QString iconKind() const { return iconKind_; }
-    // A status older than this, with the service still polled, is told as not answering.
-    static constexpr milliseconds silentAfter{6000};
 
 private:
     void _click(const QString& key);

@@ -1155,7 +1155,7 @@ private slots:
         auto* line = s.find<QLabel>("status-line");
         QVERIFY(line->text().startsWith("Status: Online since "));
         service->hung = true;
-        s.rig.clock.advance(TrayController::silentAfter);
+        s.rig.clock.advance(AppState::silentAfter);
         QCOMPARE(line->text(), QString("Not answering for 6 s…"));
         QCOMPARE(line->property("tone").toString(), QString("warn"));
         QVERIFY(!s.find("console-line")->isVisibleTo(s.screen.get()));

@@ -326,7 +326,7 @@ private slots:
         QVERIFY2(eaten.isEmpty(), qPrintable(eaten.join('\n')));
         // The tray's own tooltip window is a widget with the tray's text as its tooltip.
         QLabel stand;
-        stand.setToolTip(trayTooltip(state.status(), TrayLink::answering, std::nullopt));
+        stand.setToolTip(trayTooltip(state.status(), ServiceLink::answering, std::nullopt));
         QVERIFY(stand.toolTip().contains(markup));
         PlainToolTips filter;
         qApp->installEventFilter(&filter);

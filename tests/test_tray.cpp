@@ -171,7 +171,7 @@ TrayDesktop* desktop = nullptr;
 } // namespace
 
 Q_DECLARE_METATYPE(UpdateMenu)
-Q_DECLARE_METATYPE(TrayLink)
+Q_DECLARE_METATYPE(ServiceLink)
 
 class TestTray : public QObject {
     Q_OBJECT
@@ -257,34 +257,34 @@ private slots:
     // While the service does not answer, what it last said is not shown as now.
     void menuFollowsTheServiceLink_data() {
         QTest::addColumn<QJsonObject>("status");
-        QTest::addColumn<TrayLink>("link");
+        QTest::addColumn<ServiceLink>("link");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("armable");
         QTest::addColumn<double>("remainingS"); // counted here; below 0: none
         QTest::newRow("down, safe")
-            << safeMode << TrayLink::down << "The Tessil service isn't running" << false << -1.0;
-        QTest::newRow("down, control")
-            << controlMode << TrayLink::down << "The Tessil service isn't running" << false << -1.0;
-        QTest::newRow("reconnecting") << controlMode << TrayLink::reconnecting
+            << safeMode << ServiceLink::down << "The Tessil service isn't running" << false << -1.0;
+        QTest::newRow("down, control") << controlMode << ServiceLink::down
+                                       << "The Tessil service isn't running" << false << -1.0;
+        QTest::newRow("reconnecting") << controlMode << ServiceLink::reconnecting
                                       << "Reconnecting to the Tessil service…" << false << -1.0;
         QTest::newRow("silent, safe")
-            << safeMode << TrayLink::silent << "Demo board · Safe Mode — waiting for the service"
+            << safeMode << ServiceLink::silent << "Demo board · Safe Mode — waiting for the service"
             << false << -1.0;
         // A service that is slow to answer may still hear the way back.
         QTest::newRow("silent, control")
-            << controlMode << TrayLink::silent
+            << controlMode << ServiceLink::silent
             << "Demo board · Control Mode · 2:05 left — waiting for the service" << true << -1.0;
         // The time left goes on as the window counts it while the service is silent.
         QTest::newRow("silent, control, counted here")
-            << controlMode << TrayLink::silent
+            << controlMode << ServiceLink::silent
             << "Demo board · Control Mode · 1:35 left — waiting for the service" << true << 95.0;
         QTest::newRow("answering, counted here")
-            << controlMode << TrayLink::answering << "Demo board · Control Mode · 1:35 left" << true
-            << 95.0;
+            << controlMode << ServiceLink::answering << "Demo board · Control Mode · 1:35 left"
+            << true << 95.0;
     }
     void menuFollowsTheServiceLink() {
         QFETCH(QJsonObject, status);
-        QFETCH(TrayLink, link);
+        QFETCH(ServiceLink, link);
         QFETCH(QString, line);
         QFETCH(double, remainingS);
         const std::optional<double> remaining =
@@ -450,7 +450,7 @@ private slots:
         const QString counting = "Demo board · Control Mode · 2:05 left";
         QCOMPARE(t.action("status")->text(), counting);
         service->hung = true;
-        t.rig.clock.advance(TrayController::silentAfter);
+        t.rig.clock.advance(AppState::silentAfter);
         // The time left goes on while the service is silent, as the window counts it.
         QCOMPARE(t.action("status")->text(),
                  "Demo board · Control Mode · 1:59 left — waiting for the service");

@@ -16,7 +16,6 @@
 #include "screens/terms_needed_card.h"
 #include "screens/users_card.h"
 #include "suite_theme.h"
-#include "tray.h"
 #include "views/add_ai_dialog.h"
 #include "views/audio_input_picker.h"
 #include "views/common.h"
@@ -354,21 +353,21 @@ void MainScreen::_presentStatus() {
     silenceCheck_ = Timer();
     if (!status)
         return;
-    // Told as the tray tells it: a status that old, or failing polls, is no longer the present.
-    const TrayLink link = trayLink(state_, TrayController::silentAfter);
+    // Told as the tray tells it: a stale status, or failing polls, is no longer the present.
+    const ServiceLink link = state_.serviceLink();
     const qint64 age =
         state_.statusAt()
             ? std::max<qint64>(0, state_.clock().msecsSinceEpoch() - *state_.statusAt())
             : 0;
-    const bool silent = link == TrayLink::silent || link == TrayLink::reconnecting;
+    const bool silent = link == ServiceLink::silent || link == ServiceLink::reconnecting;
     statusCard_->present(*status, state_.clock().now(),
                          silent ? std::optional<qint64>(age / 1000) : std::nullopt);
     // Nothing else would change it while no answer comes; out of sight, nothing is counted.
     if (!isVisible() || !state_.statusAt())
         return;
-    if (link == TrayLink::answering)
-        silenceCheck_ = state_.clock().start(
-            milliseconds(TrayController::silentAfter.count() - age), [this] { _presentStatus(); });
+    if (link == ServiceLink::answering)
+        silenceCheck_ = state_.clock().start(milliseconds(AppState::silentAfter.count() - age),
+                                             [this] { _presentStatus(); });
     else if (silent)
         silenceCheck_ =
             state_.clock().start(milliseconds(1000 - age % 1000), [this] { _presentStatus(); });
