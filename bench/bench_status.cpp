@@ -1,5 +1,5 @@
-#include "language.h"
 #include "status_document.h"
+#include "wording/language.h"
 
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>

@@ -19,7 +19,7 @@ set(TESSIL_ACCOUNT_ORIGIN "https://account.tessil.example" CACHE STRING
     "Origin of the account website")
 set(TESSIL_CLAUDE_WEB_URL "https://claude.ai" CACHE STRING "Claude's web address")
 
-# Gives `target` the settings above; call it for tessil_core.
+# Gives `target` the settings above; call it for tessil_auth.
 function(tessil_cloud_settings target)
   target_compile_definitions(${target} PRIVATE
     TESSIL_BUILD_CLOUD_URL="${TESSIL_CLOUD_URL}"

@@ -3,8 +3,8 @@
 // of the content type (bits 1-7), the content type, then the body.
 
 #include "fuzz_support.h"
-#include "language.h"
 #include "net/http_exchange.h"
+#include "wording/language.h"
 #include "worker/cloud_records.h"
 #include "worker/errors.h"
 #include "worker/models.h"

@@ -3,7 +3,7 @@
 // times read. Input: UTF-8 text, one time text a line.
 
 #include "fuzz_support.h"
-#include "language.h"
+#include "wording/language.h"
 #include "worker/models.h"
 #include "worker/records.h"
 #include "worker/schedule.h"

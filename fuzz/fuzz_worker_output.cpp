@@ -2,8 +2,8 @@
 // within its limit, and its announcement read as the starter reads it. Input: a byte whose bits
 // pick the sizes of the pieces the rest arrives in (1 to 256 bytes), then the output.
 
+#include "base/json_read.h"
 #include "fuzz_support.h"
-#include "net/json_read.h"
 #include "worker/worker_process.h"
 
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
-#include "app_state.h"
-#include "app_state/desktop_always_on.h"
-#include "app_state/diagnostics.h"
+#include "app_state/app_state.h"
 #include "auth/supabase_config.h"
+#include "base/errors.h"
+#include "command_line.h"
 #include "main_app.h"
 #include "main_session.h"
 #include "main_window.h"
-#include "net/errors.h"
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
+#include "platform/desktop_always_on.h"
 #include "platform/desktop_facilities.h"
 #include "platform/launch_arguments.h"
 #include "platform/lean_process.h"
@@ -16,7 +16,7 @@
 #include "platform/sleep_watch.h"
 #include "platform/visible_controls.h"
 #include "screens/schedule_card.h"
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 #include "tray.h"
 #include "update/quiet_relaunch.h"
 #include "update/sparkle_updater.h"
@@ -29,60 +29,6 @@
 #include <QTextStream>
 #include <QThreadPool>
 #include <variant>
-
-namespace {
-// The report, or why there is none: QCoro's waitFor never returns from a task that throws.
-QCoro::Task<std::variant<DiagnosticsReport, QString>>
-diagnosticsOrError(QProcessEnvironment environment, AppLog& log) {
-    try {
-        auto gathered = runningServiceDiagnostics(std::move(environment), log);
-        co_return co_await std::move(gathered);
-    } catch (...) {
-        co_return errorText(std::current_exception());
-    }
-}
-
-// The command line's own requests, answered before the single-instance guard and without a
-// window: a copy asked for diagnostics leaves a running one alone and hands it nothing.
-int answerCommandLine(const LaunchRequest& request, int& argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    switch (request.action) {
-    case LaunchRequest::Action::help:
-        out << launchUsage();
-        return 0;
-    case LaunchRequest::Action::version:
-        out << "Tessil " << bundleVersion().value_or(QStringLiteral("unknown")) << '\n';
-        return 0;
-    case LaunchRequest::Action::unknownOption:
-        err << "tessil: unknown option " << request.option << "\n\n" << launchUsage();
-        return 2;
-    case LaunchRequest::Action::diagnostics: {
-        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // A log of its own: the running copy's file is not this copy's to write.
-        AppLog log(std::nullopt, SystemClock::instance(), AppLog::defaultSizeLimit,
-                   environment.value(QStringLiteral("HOME")));
-        const auto outcome = QCoro::waitFor(diagnosticsOrError(environment, log));
-        if (const auto* failure = std::get_if<QString>(&outcome)) {
-            err << "tessil: " << visibleControls(*failure) << '\n';
-            return 1;
-        }
-        const auto& report = std::get<DiagnosticsReport>(outcome);
-        out << report.text << '\n';
-        if (report.unread.isEmpty())
-            return 0;
-        // What could be read is out; a script still learns that the report is not whole.
-        err << "tessil: could not read all of the service's diagnostics: "
-            << report.unread.join(QStringLiteral("; ")) << '\n';
-        return 1;
-    }
-    case LaunchRequest::Action::open:
-        break;
-    }
-    return 0;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     keepProcessLean();

@@ -1,11 +1,11 @@
 #include "main_app.h"
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "main_screens.h"
 #include "screens/first_run_screen.h"
 #include "screens/main_screen.h"
 #include "screens/terms_update_screen.h"
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 #include "views/fade.h"
 #include "views/plain_tool_tips.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "base/theme_mode.h"
+
+#include "base/clock.h"
 #include "platform/desktop_look.h"
 
 #include <QPointer>
@@ -11,7 +13,6 @@
 #include <qcoro/qcorotask.h>
 
 class AppState;
-enum class ThemeMode;
 class FatalScreen;
 class Splash;
 class QStackedLayout;

@@ -1,11 +1,11 @@
 #include "tray.h"
 
-#include "app_state.h"
-#include "brand_icons.h"
-#include "language.h"
+#include "app_state/app_state.h"
 #include "platform/desktop_notifier.h"
-#include "suite_theme.h"
+#include "theme/brand_icons.h"
+#include "theme/suite_theme.h"
 #include "views/common.h"
+#include "wording/language.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_state.h"
-#include "platform/clock.h"
+#include "app_state/app_state.h"
+#include "base/clock.h"
 #include "worker/models.h"
 
 #include <QList>

@@ -1,5 +1,4 @@
-#include "app_state.h"
-#include "app_state/add_ai_result.h"
+#include "app_state/app_state.h"
 #include "platform/app_log.h"
 #include "support/app_rig.h"
 #include "support/fake_cloud.h"
@@ -7,6 +6,7 @@
 #include "views/add_ai_dialog.h"
 #include "views/connect_ai_card.h"
 #include "views/qr_code.h"
+#include "worker/add_ai_result.h"
 #include "worker/cloud_records.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
-#include "language.h"
 #include "support/fake_clock.h"
 #include "support/fake_worker.h"
 #include "support/find.h"
 #include "views/audio_input_picker.h"
+#include "wording/language.h"
 
 #include <QJsonArray>
 #include <QLabel>

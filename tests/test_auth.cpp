@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "auth/supabase_auth_port.h"
 #include "support/fake_clock.h"
 #include "support/fake_cloud.h"

@@ -1,6 +1,6 @@
-#include "suite_theme.h"
 #include "support/find.h"
 #include "support/qr_read.h"
+#include "theme/suite_theme.h"
 #include "views/connector_handoff.h"
 #include "views/qr_code.h"
 

@@ -1,11 +1,12 @@
 #include "app_state/diagnostics.h"
-#include "language.h"
+#include "command_line.h"
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
 #include "platform/diagnostics.h"
 #include "support/app_rig.h"
 #include "support/http_stub.h"
 #include "support/wait.h"
+#include "wording/language.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "screens/howto_card.h"
-#include "suite_theme.h"
 #include "support/find.h"
+#include "theme/suite_theme.h"
 
 #include <QApplication>
 #include <QClipboard>

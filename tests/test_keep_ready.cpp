@@ -1,6 +1,6 @@
-#include "app_state.h"
-#include "app_state/desktop_always_on.h"
+#include "app_state/app_state.h"
 #include "platform/app_log.h"
+#include "platform/desktop_always_on.h"
 #include "platform/launch_arguments.h"
 #include "platform/login_item.h"
 #include "platform/preferences.h"
@@ -9,6 +9,7 @@
 #include "support/app_rig.h"
 #include "support/fake_policy.h"
 #include "support/wait.h"
+#include "worker/schedule.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -702,12 +703,12 @@ private slots:
         DesktopAlwaysOn alwaysOn(home.systemd(), login, home.logger());
         const ServiceSchedule schedule = scheduleFrom(R"({"blocks": [{"day": "sun"}]})");
         login->failure = LoginItemError("denied", "not allowed");
-        QCOMPARE(awaitTask(alwaysOn.keepReady(schedule)), "not allowed");
+        QCOMPARE(awaitTask(alwaysOn.keepReady(::wakeTimes(schedule))), "not allowed");
         QVERIFY(home.log.contains("open at login: failed (not allowed)"));
         QVERIFY(!alwaysOn.openedAtLogin());
         login->failure.reset();
-        QCOMPARE(awaitTask(alwaysOn.keepReady(schedule)), std::nullopt); // tried again
-        awaitTask(alwaysOn.keepReady(schedule));                         // not again
+        QCOMPARE(awaitTask(alwaysOn.keepReady(::wakeTimes(schedule))), std::nullopt); // tried again
+        awaitTask(alwaysOn.keepReady(::wakeTimes(schedule)));                         // not again
         QCOMPARE(login->calls, QStringList({"enable", "enable"}));
         QVERIFY(home.log.contains("open at login: enabled"));
         QVERIFY(QFile::exists(home.unit("wake.timer")));
@@ -731,7 +732,7 @@ private slots:
                                  home.logger());
         const ServiceSchedule schedule =
             scheduleFrom(R"({"blocks": [{"day": "sun", "start": "09:00"}]})");
-        QCOMPARE(awaitTask(alwaysOn.keepReady(schedule)),
+        QCOMPARE(awaitTask(alwaysOn.keepReady(::wakeTimes(schedule))),
                  "systemctl: Failed to connect to bus: No medium found");
         QVERIFY(alwaysOn.openedAtLogin());
         QCOMPARE(contentOf(home.autostart()), golden("autostart.desktop"));
@@ -793,10 +794,13 @@ private slots:
 
         // A given schedule is used as it is.
         service.calls.clear();
-        awaitTask(app.keepReady(QJsonDocument::fromJson(R"({"pre_roll_min": 5})").object()));
+        awaitTask(app.keepReady(
+            QJsonDocument::fromJson(
+                R"({"pre_roll_min": 5, "blocks": [{"day": "sun", "start": "09:00"}]})")
+                .object()));
         QCOMPARE(service.calls, QStringList("POST /host {\"open_by_itself\":true}"));
         QCOMPARE(policy->kept.size(), 1);
-        QCOMPARE(policy->kept.first().preRollMin, 5);
+        QCOMPARE(policy->kept.first(), QList<WakeTime>({{0, 8, 55}}));
     }
 
     // What keeps open by itself from being in place reaches the app log and stays to be shown

@@ -1,4 +1,4 @@
-#include "language.h"
+#include "wording/language.h"
 #include "worker/errors.h"
 #include "worker/seat_error.h"
 

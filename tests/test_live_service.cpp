@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "main_session.h"
 #include "main_window.h"
 #include "screens/main_screen.h"

@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "platform/mic_access.h"
 #include "support/app_rig.h"
 #include "support/fake_channel.h"

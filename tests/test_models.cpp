@@ -1,4 +1,4 @@
-#include "language.h"
+#include "wording/language.h"
 #include "worker/models.h"
 #include "worker/records.h"
 

@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "support/app_rig.h"
 #include "support/find.h"
 #include "views/readiness_banner.h"

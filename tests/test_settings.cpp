@@ -1,10 +1,10 @@
-#include "language.h"
 #include "screens/main_screen.h"
 #include "screens/settings_section.h"
 #include "support/app_rig.h"
 #include "support/fake_cloud.h"
 #include "support/fake_policy.h"
 #include "support/find.h"
+#include "wording/language.h"
 
 #include <QApplication>
 #include <QCheckBox>

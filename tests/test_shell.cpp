@@ -2,9 +2,9 @@
 #include "main_screens.h"
 #include "main_window.h"
 #include "platform/app_log.h"
-#include "suite_theme.h"
 #include "support/app_rig.h"
 #include "support/find.h"
+#include "theme/suite_theme.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
-#include "language.h"
 #include "platform/desktop_notifier.h"
 #include "support/app_rig.h"
 #include "tray.h"
+#include "wording/language.h"
 
 #include <QAction>
 #include <QApplication>

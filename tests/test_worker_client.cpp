@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "support/fake_clock.h"
 #include "support/fake_worker.h"
 #include "support/http_stub.h"

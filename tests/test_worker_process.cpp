@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "support/fake_worker.h"
 #include "support/wait.h"
 #include "worker/worker_process.h"

@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
 #include "auth/auth_port.h"
 #include "worker/cloud_records.h"

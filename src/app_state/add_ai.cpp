@@ -1,9 +1,9 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
-#include "app_state/add_ai_result.h"
 #include "auth/auth_port.h"
 #include "auth/cloud_settings.h"
 #include "platform/app_log.h"
+#include "worker/add_ai_result.h"
 #include "worker/cloud_records.h"
 #include "worker/seat_client.h"
 #include "worker/seat_error.h"

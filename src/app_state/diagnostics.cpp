@@ -1,11 +1,11 @@
 #include "app_state/diagnostics.h"
 
-#include "app_state.h"
-#include "language.h"
-#include "net/errors.h"
+#include "app_state/app_state.h"
+#include "base/errors.h"
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
 #include "platform/diagnostics.h"
+#include "wording/language.h"
 #include "worker/worker_process.h"
 
 #include <QSysInfo>
@@ -62,17 +62,4 @@ QCoro::Task<QString> collectDiagnostics(AppState& state) {
                                       AppLog::instance());
     const DiagnosticsReport report = co_await std::move(gathered);
     co_return report.text;
-}
-
-QCoro::Task<DiagnosticsReport> runningServiceDiagnostics(QProcessEnvironment environment,
-                                                         AppLog& log) {
-    WorkerProcess finder(
-        [](int, milliseconds, QStringList) {}, // it starts nothing, so nothing of its exits
-        [&log](const QString& token) { log.addSecret(token); },
-        [&log](const QString& line) { log.log(line); }, std::move(environment),
-        SystemClock::instance());
-    DiagnosticsSources sources;
-    sources.client = co_await finder.attach();
-    auto gathered = gatherDiagnostics(std::move(sources), log);
-    co_return co_await std::move(gathered);
 }

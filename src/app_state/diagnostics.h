@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "worker/models.h"
 
 #include <QProcessEnvironment>
@@ -41,8 +41,3 @@ QCoro::Task<DiagnosticsReport> gatherDiagnostics(DiagnosticsSources sources, con
 
 // The report for the operator to copy, from the app log and what the state knows.
 QCoro::Task<QString> collectDiagnostics(AppState& state);
-
-// The report for the copy of the service already running, found through the environment or the
-// control file; none is started. `log` hides the token learnt and gives the app log section.
-QCoro::Task<DiagnosticsReport> runningServiceDiagnostics(QProcessEnvironment environment,
-                                                         AppLog& log);

@@ -1,6 +1,6 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
-#include "net/errors.h"
+#include "base/errors.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,8 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
-#include "app_state/desktop_always_on.h"
-#include "net/errors.h"
+#include "base/errors.h"
+#include "platform/desktop_always_on.h"
+#include "worker/schedule.h"
 
 namespace {
 // The text of the step's failure, or none.
@@ -44,7 +45,7 @@ QCoro::Task<> AppState::keepReady(std::optional<QJsonObject> schedule, bool wake
                 auto fetch = client->getSchedule();
                 document = co_await std::move(fetch);
             }
-            auto keep = alwaysOn->keepReady(ServiceSchedule::fromJson(document));
+            auto keep = alwaysOn->keepReady(wakeTimes(ServiceSchedule::fromJson(document)));
             problem = co_await std::move(keep);
         });
         if (const std::optional<QString> failure = co_await std::move(apply)) {

@@ -1,7 +1,7 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
-#include "net/errors.h"
-#include "net/json_read.h"
+#include "base/errors.h"
+#include "base/json_read.h"
 #include "platform/mic_access.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 #include "platform/desktop_facilities.h"
 #include "worker/errors.h"
 

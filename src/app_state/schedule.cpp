@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
 QCoro::Task<std::optional<QJsonObject>> AppState::getSchedule() {
     return _act([this] { return _connected()->getSchedule(); });

@@ -1,6 +1,6 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 
 namespace {
 // A request outside the action wrapper: no busy, no refresh; a failure is said and yields none.

@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
 AppState::Reply AppState::acceptTerms() {
     // The version on offer when the operator accepted, not whatever a later poll brings.

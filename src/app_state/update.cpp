@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
 QCoro::Task<> AppState::stopForUpdate() {
     // The relaunched application shows its just-updated start-up.

@@ -1,8 +1,8 @@
 #include "auth/auth_client.h"
 
+#include "base/json_body.h"
+#include "base/json_read.h"
 #include "net/http_exchange.h"
-#include "net/json_body.h"
-#include "net/json_read.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/errors.h"
-#include "platform/clock.h"
+#include "base/clock.h"
+#include "base/errors.h"
 
 #include <QJsonObject>
 #include <QObject>

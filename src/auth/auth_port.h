@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/errors.h"
+#include "base/errors.h"
 
 #include <QString>
 #include <functional>

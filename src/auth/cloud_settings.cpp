@@ -1,6 +1,6 @@
 #include "auth/cloud_settings.h"
 
-#include "net/errors.h"
+#include "base/errors.h"
 
 #include <QHostAddress>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "net/http_exchange.h"
 
-#include "net/errors.h"
+#include "base/errors.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "platform/app_log.h"
 
-#include "net/errors.h"
+#include "base/errors.h"
 #include "platform/user_files.h"
 #include "platform/visible_controls.h"
 

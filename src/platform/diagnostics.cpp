@@ -1,6 +1,6 @@
 #include "platform/diagnostics.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 #include "platform/visible_controls.h"
 
 #include <QJsonArray>

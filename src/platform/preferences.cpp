@@ -1,6 +1,6 @@
 #include "platform/preferences.h"
 
-#include "net/errors.h"
+#include "base/errors.h"
 #include "platform/app_log.h"
 #include "platform/user_files.h"
 

@@ -1,6 +1,6 @@
 #include "platform/process_runner.h"
 
-#include "net/errors.h"
+#include "base/errors.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "platform/user_files.h"
 
-#include "net/errors.h"
+#include "base/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/wake_agent.h"
 
-#include "net/errors.h"
+#include "base/errors.h"
 #include "platform/user_files.h"
 
 #include <QDebug>
@@ -53,14 +53,6 @@ QByteArray serviceUnit(const QString& description, const QString& executable,
 }
 
 } // namespace
-
-QString WakeTime::text() const {
-    return QStringLiteral("WakeTime(%1, %2:%3)").arg(weekday).arg(hour).arg(minute);
-}
-
-size_t qHash(const WakeTime& time, size_t seed) {
-    return qHashMulti(seed, time.weekday, time.hour, time.minute);
-}
 
 void checkAgentLabel(const QString& label) {
     if (!label.startsWith(agentLabelPrefix))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/process_runner.h"
+#include "platform/wake_time.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,17 +12,6 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-// A weekly time to open the application: weekday 0 to 6 (0 = Sunday), hour, minute.
-struct WakeTime {
-    int weekday = 0;
-    int hour = 0;
-    int minute = 0;
-    bool operator==(const WakeTime&) const = default;
-    // "WakeTime(0, 8:30)"
-    QString text() const;
-};
-size_t qHash(const WakeTime& time, size_t seed = 0);
 
 inline const QString agentLabelPrefix = QStringLiteral("com.velquor.tessil.");
 inline const QString wakeLabel = QStringLiteral("com.velquor.tessil.wake");

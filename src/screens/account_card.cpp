@@ -1,6 +1,6 @@
 #include "screens/account_card.h"
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "views/line_icons.h"
 #include "worker/cloud_records.h"
 

@@ -1,8 +1,8 @@
 #include "screens/appearance_card.h"
 
-#include "language.h"
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 #include "views/line_icons.h"
+#include "wording/language.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "views/common.h"
 
 #include <QList>

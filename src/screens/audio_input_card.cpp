@@ -1,6 +1,6 @@
 #include "screens/audio_input_card.h"
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "views/audio_input_picker.h"
 
 #include <QPointer>

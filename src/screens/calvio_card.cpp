@@ -1,7 +1,7 @@
 #include "screens/calvio_card.h"
 
-#include "app_state.h"
-#include "net/json_read.h"
+#include "app_state/app_state.h"
+#include "base/json_read.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "screens/computers_card.h"
 
-#include "language.h"
 #include "views/line_icons.h"
 #include "views/list_caps.h"
+#include "wording/language.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

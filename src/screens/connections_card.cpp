@@ -1,9 +1,9 @@
 #include "screens/connections_card.h"
 
-#include "language.h"
 #include "views/elided_label.h"
 #include "views/line_icons.h"
 #include "views/list_caps.h"
+#include "wording/language.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "screens/first_run_model.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

@@ -1,16 +1,16 @@
 #include "screens/first_run_screen.h"
 
-#include "app_state.h"
-#include "language.h"
-#include "net/json_read.h"
+#include "app_state/app_state.h"
+#include "base/json_read.h"
 #include "screens/busy_spinner.h"
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 #include "views/common.h"
 #include "views/connector_handoff.h"
 #include "views/fade.h"
 #include "views/link_offer.h"
 #include "views/schedule_editor.h"
 #include "views/terms_box.h"
+#include "wording/language.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

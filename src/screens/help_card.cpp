@@ -1,6 +1,6 @@
 #include "screens/help_card.h"
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "app_state/diagnostics.h"
 #include "views/line_icons.h"
 

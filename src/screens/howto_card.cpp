@@ -1,7 +1,7 @@
 #include "screens/howto_card.h"
 
-#include "language.h"
 #include "views/line_icons.h"
+#include "wording/language.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

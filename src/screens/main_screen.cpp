@@ -1,8 +1,7 @@
 #include "screens/main_screen.h"
 
-#include "app_state.h"
-#include "language.h"
-#include "net/json_read.h"
+#include "app_state/app_state.h"
+#include "base/json_read.h"
 #include "screens/account_card.h"
 #include "screens/audio_input_card.h"
 #include "screens/computers_card.h"
@@ -15,7 +14,7 @@
 #include "screens/status_card.h"
 #include "screens/terms_needed_card.h"
 #include "screens/users_card.h"
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 #include "views/add_ai_dialog.h"
 #include "views/audio_input_picker.h"
 #include "views/common.h"
@@ -24,6 +23,7 @@
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
 #include "views/steady_scroll.h"
+#include "wording/language.h"
 
 #include <QApplication>
 #include <QCheckBox>

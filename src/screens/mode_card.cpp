@@ -1,9 +1,9 @@
 #include "screens/mode_card.h"
 
-#include "language.h"
-#include "net/json_read.h"
-#include "suite_theme.h"
+#include "base/json_read.h"
+#include "theme/suite_theme.h"
 #include "views/ticking_label.h"
+#include "wording/language.h"
 
 #include <QApplication>
 #include <QMouseEvent>

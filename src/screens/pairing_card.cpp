@@ -1,8 +1,8 @@
 #include "screens/pairing_card.h"
 
-#include "app_state.h"
-#include "language.h"
-#include "net/json_read.h"
+#include "app_state/app_state.h"
+#include "base/json_read.h"
+#include "wording/language.h"
 
 #include <QFontDatabase>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "screens/schedule_card.h"
 
-#include "app_state.h"
-#include "net/json_read.h"
+#include "app_state/app_state.h"
+#include "base/json_read.h"
 #include "views/elided_label.h"
 #include "views/schedule_editor.h"
 

@@ -1,7 +1,7 @@
 #include "screens/settings_section.h"
 
-#include "app_state.h"
-#include "net/json_read.h"
+#include "app_state/app_state.h"
+#include "base/json_read.h"
 #include "screens/appearance_card.h"
 #include "screens/audio_input_card.h"
 #include "screens/calvio_card.h"

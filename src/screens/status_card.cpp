@@ -1,7 +1,7 @@
 #include "screens/status_card.h"
 
-#include "language.h"
 #include "views/elided_label.h"
+#include "wording/language.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

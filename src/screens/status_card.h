@@ -1,7 +1,7 @@
 #pragma once
 
-#include "language.h"
 #include "views/common.h"
+#include "wording/language.h"
 
 #include <QDateTime>
 #include <QTimer>

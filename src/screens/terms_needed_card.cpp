@@ -1,6 +1,6 @@
 #include "screens/terms_needed_card.h"
 
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 #include "views/common.h"
 #include "views/line_icons.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "update/native_updater.h"
 #include "update/update_gate.h"
 

@@ -1,6 +1,6 @@
 #include "update/update_gate.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 
 QString holdName(UpdateHold hold) {
     switch (hold) {

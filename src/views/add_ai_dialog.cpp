@@ -1,6 +1,6 @@
 #include "views/add_ai_dialog.h"
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "auth/auth_port.h"
 #include "views/common.h"
 #include "views/line_icons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_state/add_ai_result.h"
-#include "platform/clock.h"
+#include "base/clock.h"
+#include "worker/add_ai_result.h"
 #include "worker/records.h"
 
 #include <QPointer>

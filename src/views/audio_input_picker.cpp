@@ -1,10 +1,10 @@
 #include "views/audio_input_picker.h"
 
-#include "language.h"
+#include "wording/language.h"
 
-#include "net/errors.h"
-#include "net/json_read.h"
-#include "suite_theme.h"
+#include "base/errors.h"
+#include "base/json_read.h"
+#include "theme/suite_theme.h"
 #include "views/common.h"
 #include "views/elided_label.h"
 #include "views/flow_layout.h"

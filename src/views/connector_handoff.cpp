@@ -1,8 +1,8 @@
 #include "views/connector_handoff.h"
 
-#include "language.h"
 #include "views/common.h"
 #include "views/qr_code.h"
+#include "wording/language.h"
 
 #include <QClipboard>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "views/line_icons.h"
 
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 
 #include <QAbstractButton>
 #include <QEvent>

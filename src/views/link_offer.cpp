@@ -1,6 +1,6 @@
 #include "views/link_offer.h"
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "views/common.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "views/sign_in_guard.h"
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 
 #include <QApplication>
 #include <QEvent>

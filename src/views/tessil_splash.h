@@ -1,6 +1,6 @@
 #pragma once
 
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 #include "worker/json_record.h"
 #include "worker/records.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/errors.h"
+#include "base/errors.h"
 
 // The service answered with an error status.
 class TessilError : public TextError {

@@ -1,6 +1,6 @@
 #include "worker/models.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "worker/readiness.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #include "worker/records.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 
 #include <QRegularExpression>
 #include <array>

@@ -1,9 +1,11 @@
 #include "worker/schedule.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -244,4 +246,27 @@ std::optional<QString> nextTimeLine(const std::optional<QJsonObject>& document) 
     return QStringLiteral("Next: %1 %2 · %3")
         .arg(dayName(asText(*next, "day")), clockLabel(asText(*next, "start")),
              asText(*next, "label"));
+}
+
+QList<WakeTime> wakeTimes(const ServiceSchedule& schedule) {
+    constexpr qint64 week = 7 * 1440;
+    QSet<qint64> minutes;
+    for (const ScheduleBlock& block : schedule.blocks) {
+        const qsizetype day = dayCodes().indexOf(block.day);
+        const QStringList parts = block.start.split(QLatin1Char(':'));
+        bool hourOk = false;
+        bool minuteOk = false;
+        const qint64 hour = parts.value(0).toInt(&hourOk);
+        const qint64 minute = parts.value(1).toInt(&minuteOk);
+        if (day < 0 || parts.size() < 2 || !hourOk || !minuteOk)
+            continue;
+        const qint64 at = day * 1440 + hour * 60 + minute - schedule.preRollMin;
+        minutes.insert(((at % week) + week) % week);
+    }
+    QList<qint64> sorted(minutes.begin(), minutes.end());
+    std::sort(sorted.begin(), sorted.end());
+    QList<WakeTime> times;
+    for (const qint64 m : sorted)
+        times.append({int(m / 1440), int(m % 1440 / 60), int(m % 60)});
+    return times;
 }

@@ -2,6 +2,8 @@
 
 // The weekly service schedule, its JSON form and the time texts around it.
 
+#include "platform/wake_time.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -72,3 +74,7 @@ QString blockName(const ScheduleBlock& block);
 QString timeZoneText(const QString& tz);
 // "Next: Sun 9:00 AM · Service" from a schedule document's "next_block", or none.
 std::optional<QString> nextTimeLine(const std::optional<QJsonObject>& document);
+
+// Each block's start less the pre-roll as a weekly time, sorted and without repeats. Blocks
+// with an unknown day code or an unreadable start are skipped.
+QList<WakeTime> wakeTimes(const ServiceSchedule& schedule);

@@ -1,8 +1,8 @@
 #include "worker/seat_client.h"
 
-#include "net/errors.h"
+#include "base/errors.h"
+#include "base/json_read.h"
 #include "net/http_exchange.h"
-#include "net/json_read.h"
 #include "worker/seat_error.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "worker/cloud_records.h"
 #include "worker/records.h"
 #include "worker/worker_client.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/errors.h"
-#include "net/json_read.h"
+#include "base/errors.h"
+#include "base/json_read.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #include "worker/worker_client.h"
 
+#include "base/json_read.h"
 #include "net/http_exchange.h"
-#include "net/json_read.h"
 #include "worker/errors.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/json_body.h"
-#include "platform/clock.h"
+#include "base/clock.h"
+#include "base/json_body.h"
 #include "worker/models.h"
 #include "worker/records.h"
 

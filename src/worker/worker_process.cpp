@@ -1,7 +1,7 @@
 #include "worker/worker_process.h"
 
-#include "net/errors.h"
-#include "net/json_read.h"
+#include "base/errors.h"
+#include "base/json_read.h"
 
 #include <QCoreApplication>
 #include <QDir>

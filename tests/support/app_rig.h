@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "support/fake_clock.h"
 #include "support/fake_worker.h"
 

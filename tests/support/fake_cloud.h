@@ -1,8 +1,8 @@
 #pragma once
 
 #include "auth/auth_port.h"
-#include "net/json_body.h"
-#include "platform/clock.h"
+#include "base/clock.h"
+#include "base/json_body.h"
 #include "worker/seat_client.h"
 #include "worker/seat_error.h"
 

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "app_state/desktop_always_on.h"
+#include "platform/desktop_always_on.h"
 
 #include <QList>
 #include <optional>
 
-// Records what it is asked to keep ready; gives `problem` as its outcome.
+// Records the wake times it is asked to keep; gives `problem` as its outcome.
 class FakePolicy : public KeepReadyPolicy {
 public:
-    QList<ServiceSchedule> kept;
+    QList<QList<WakeTime>> kept;
     int stops = 0;
     std::optional<QString> problem;
-    QCoro::Task<std::optional<QString>> keepReady(ServiceSchedule schedule) override {
-        kept << schedule;
+    QCoro::Task<std::optional<QString>> keepReady(QList<WakeTime> times) override {
+        kept << times;
         co_return problem;
     }
     QCoro::Task<> stop() override {

@@ -2,7 +2,7 @@
 
 // Shared by both stand-in servers: the cloud and the demo service's control interface.
 
-#include "platform/clock.h"
+#include "base/clock.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "connections.h"
 
+#include "base/clock.h"
 #include "demo_state.h"
 #include "http_message.h"
-#include "platform/clock.h"
 #include "random_hex.h"
 #include "request_fields.h"
 #include "router.h"

@@ -1,8 +1,8 @@
 #include "console_link.h"
 
+#include "base/clock.h"
 #include "console_catalog.h"
 #include "demo_state.h"
-#include "platform/clock.h"
 #include "request_fields.h"
 #include "router.h"
 #include "service_log.h"

@@ -1,6 +1,6 @@
 #include "control_server.h"
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "service_log.h"
 
 #include <QTcpSocket>

@@ -1,10 +1,10 @@
 #include "readiness.h"
 
 #include "audio_inputs.h"
+#include "base/clock.h"
 #include "console_catalog.h"
 #include "console_link.h"
 #include "demo_state.h"
-#include "platform/clock.h"
 #include "request_fields.h"
 #include "router.h"
 #include "schedule_store.h"

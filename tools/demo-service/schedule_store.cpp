@@ -1,7 +1,7 @@
 #include "schedule_store.h"
 
+#include "base/clock.h"
 #include "demo_state.h"
-#include "platform/clock.h"
 #include "router.h"
 #include "service_log.h"
 

@@ -1,11 +1,11 @@
 #include "status_report.h"
 
 #include "audio_inputs.h"
+#include "base/clock.h"
 #include "console_link.h"
 #include "control_mode.h"
 #include "demo_state.h"
 #include "people.h"
-#include "platform/clock.h"
 #include "readiness.h"
 #include "request_fields.h"
 #include "router.h"

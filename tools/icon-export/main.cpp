@@ -2,7 +2,7 @@
 // desktop's icon theme (the build runs this), a scalable SVG and PNG sizes in hicolor's layout.
 // With --tray FOLDER: the tray's images, which the app ships as resources (assets/tray), drawn
 // again by hand when the mark or the looks change; a test checks they are still in step.
-#include "brand_icons.h"
+#include "theme/brand_icons.h"
 
 #include <QDir>
 #include <QFile>

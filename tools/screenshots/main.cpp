@@ -2,10 +2,10 @@
 // message, re-checking its readiness and with a schedule time that does not read; the dialogs
 // it opens; each kind of control at rest and focused; the splash; the fatal screen with its
 // details open and trying again. Both themes, rendered offscreen from fixed documents.
-#include "app_state.h"
+#include "app_state/app_state.h"
 #include "main_screens.h"
 #include "screens/main_screen.h"
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 #include "views/readiness_banner.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "cloud_auth.h"
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "stand_in_log.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "cloud_seats.h"
 
-#include "platform/clock.h"
+#include "base/clock.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>

@@ -9,10 +9,10 @@
 // "request_id", "approve" and an optional "message") and expire connect codes
 // (POST /admin/codes/expire with "code").
 
+#include "base/clock.h"
 #include "cloud_auth.h"
 #include "cloud_seats.h"
 #include "loopback_server.h"
-#include "platform/clock.h"
 #include "stand_in_log.h"
 
 #include <QCommandLineParser>

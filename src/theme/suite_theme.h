@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/theme_mode.h"
+
 #include <QColor>
 #include <QHash>
 #include <QIcon>
@@ -12,7 +14,6 @@
 
 class QApplication;
 class QLabel;
-enum class ThemeMode;
 
 // The colour roles of the theme that screens use directly.
 struct SuiteColors {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "language.h"
-#include "platform/clock.h"
+#include "base/clock.h"
+#include "base/theme_mode.h"
 #include "platform/preferences.h"
+#include "wording/language.h"
 #include "worker/models.h"
 #include "worker/worker_process.h"
 #include "worker/worker_supervisor.h"
@@ -13,8 +14,6 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
-
-enum class ThemeMode { system, light, dark };
 
 // How the service answers: the last status is only shown as it is while the service answers.
 enum class ServiceLink {

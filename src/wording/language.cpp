@@ -1,6 +1,6 @@
-#include "language.h"
+#include "wording/language.h"
 
-#include "net/json_read.h"
+#include "base/json_read.h"
 #include "worker/errors.h"
 #include "worker/seat_error.h"
 

@@ -1,6 +1,6 @@
-#include "suite_style.h"
+#include "theme/suite_style.h"
 
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>

@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "app_state/app_state.h"
 
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"

@@ -2,23 +2,18 @@
 
 #include "platform/login_item.h"
 #include "platform/wake_agent.h"
-#include "worker/schedule.h"
 
 #include <QList>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-// Each block's start less the pre-roll as a weekly time, sorted and without repeats. Blocks
-// with an unknown day code or an unreadable start are skipped.
-QList<WakeTime> wakeTimes(const ServiceSchedule& schedule);
-
 // Keeps this computer ready for the schedule by itself, or stops doing so. Neither step raises:
 // keepReady gives none when all is in place, else why it is not, in a few words.
 class KeepReadyPolicy {
 public:
     virtual ~KeepReadyPolicy() = default;
-    virtual QCoro::Task<std::optional<QString>> keepReady(ServiceSchedule schedule) = 0;
+    virtual QCoro::Task<std::optional<QString>> keepReady(QList<WakeTime> times) = 0;
     virtual QCoro::Task<> stop() = 0;
 };
 
@@ -28,7 +23,7 @@ public:
     DesktopAlwaysOn(std::shared_ptr<WakeAgent> agent, std::shared_ptr<LoginItem> loginItem,
                     WakeAgent::Log log = WakeAgent::debugConsole());
 
-    QCoro::Task<std::optional<QString>> keepReady(ServiceSchedule schedule) override;
+    QCoro::Task<std::optional<QString>> keepReady(QList<WakeTime> times) override;
     QCoro::Task<> stop() override;
     bool openedAtLogin() const { return openedAtLogin_; }
 

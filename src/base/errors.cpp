@@ -1,4 +1,4 @@
-#include "net/errors.h"
+#include "base/errors.h"
 
 QString errorText(std::exception_ptr error) {
     try {

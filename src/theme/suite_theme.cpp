@@ -1,8 +1,6 @@
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 
-#include "app_state.h"
-#include "suite_style.h"
-#include "views/common.h"
+#include "theme/suite_style.h"
 
 #include <QApplication>
 #include <QIconEngine>
@@ -239,7 +237,8 @@ QFont suiteWordmarkFont(double size) {
 }
 
 QLabel* suiteWordmark(double size, QWidget* parent) {
-    auto* label = plainLabel(QStringLiteral("Tessil"), parent);
+    auto* label = new QLabel(QStringLiteral("Tessil"), parent);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("wordmark", true);
     label->setFont(suiteWordmarkFont(size));
     return label;

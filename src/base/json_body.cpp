@@ -1,4 +1,4 @@
-#include "net/json_body.h"
+#include "base/json_body.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "brand_icons.h"
+#include "theme/brand_icons.h"
 
-#include "suite_theme.h"
+#include "theme/suite_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
