@@ -18,11 +18,6 @@ struct Tile {
     double inset; // around the mark, of the side
 };
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
 Tile appTile() {
     const SuiteColors c = suiteColors(false);
     return {c.window, c.outline, c.primary, withAlpha(c.onSurface, 0.25), 0.16};

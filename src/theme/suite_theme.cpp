@@ -78,11 +78,12 @@ SuiteColors suiteColors(bool dark) {
             .errorFocus = errorFocus};
 }
 
-namespace {
 QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(alpha);
+    colour.setAlphaF(float(alpha));
     return colour;
 }
+
+namespace {
 
 // A state layer: `over` laid on `base` at the given strength, kept opaque.
 QColor mix(const QColor& base, const QColor& over, double amount) {

@@ -59,6 +59,8 @@ void applySuiteTheme(QApplication& application, bool dark);
 // Dark for the mode; the system mode follows the desktop's choice where it made one, else the
 // lightness of the palette the application started with.
 bool prefersDark(ThemeMode mode, std::optional<bool> desktopDark);
+// `colour` at the opacity `alpha` (0 to 1).
+QColor withAlpha(QColor colour, double alpha);
 
 // Whether a palette is one of the dark forms; custom-painted views pick their colours by it.
 bool isDarkPalette(const QPalette& palette);
