@@ -2,6 +2,7 @@
 #include "support/fake_worker.h"
 #include "support/find.h"
 #include "views/audio_input_picker.h"
+#include "views/level_meter.h"
 #include "wording/language.h"
 
 #include <QJsonArray>

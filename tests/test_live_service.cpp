@@ -8,6 +8,7 @@
 #include "support/qr_read.h"
 #include "support/wait.h"
 #include "views/audio_input_picker.h"
+#include "views/level_meter.h"
 #include "views/common.h"
 #include "views/qr_code.h"
 

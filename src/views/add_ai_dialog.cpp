@@ -1,3 +1,6 @@
+// One dialog's whole flow: the address, the e-mailed code, the new link, asking to join and
+// waiting for the answer. The steps share one sign-in, its countdowns and the one outcome, so
+// they stay one class in one file even though it runs past the usual length.
 #include "views/add_ai_dialog.h"
 
 #include "app_state/app_state.h"
