@@ -1,5 +1,6 @@
 #include "views/long_block_question.h"
 
+#include "views/block_set.h"
 #include "views/common.h"
 #include "views/list_caps.h"
 
@@ -11,7 +12,8 @@
 QCoro::Task<bool> confirmLongBlocks(QPointer<QWidget> context, ServiceSchedule schedule,
                                     QList<ScheduleBlock> alreadyKept) {
     QList<LongBlock> found = longBlocks(schedule);
-    found.removeIf([&](const LongBlock& each) { return alreadyKept.contains(each.block); });
+    const BlockSet kept(std::move(alreadyKept));
+    found.removeIf([&kept](const LongBlock& each) { return kept.contains(each.block); });
     if (found.isEmpty())
         co_return true;
     if (!context)

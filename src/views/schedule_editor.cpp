@@ -1,5 +1,6 @@
 #include "views/schedule_editor.h"
 
+#include "views/block_set.h"
 #include "views/common.h"
 #include "views/elided_label.h"
 #include "views/line_icons.h"
@@ -13,7 +14,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <numeric>
-#include <tuple>
 
 namespace {
 
@@ -35,9 +35,7 @@ QList<bool> repeats(const QList<ScheduleBlock>& blocks) {
     QList<qsizetype> order(blocks.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&blocks](qsizetype a, qsizetype b) {
-        const ScheduleBlock& x = blocks[a];
-        const ScheduleBlock& y = blocks[b];
-        return std::tie(x.day, x.start, x.end, x.label) < std::tie(y.day, y.start, y.end, y.label);
+        return blockBefore(blocks[a], blocks[b]);
     });
     QList<bool> repeated(blocks.size(), false);
     for (qsizetype k = 1; k < order.size(); ++k)
@@ -305,11 +303,12 @@ QCoro::Task<bool> ScheduleEditor::confirmLongBlocks(QList<ScheduleBlock> already
     if (keep || !self)
         co_return keep;
     // Only a shown row can take the focus: the search stops where the rows do.
+    const BlockSet kept(alreadyKept);
     const QList<ScheduleBlock> shown =
         schedule_->blocks.first(std::min(rows_.size(), schedule_->blocks.size()));
     for (const LongBlock& each : longBlocks(asked)) {
         const qsizetype index = shown.indexOf(each.block);
-        if (index >= 0 && !alreadyKept.contains(each.block)) {
+        if (index >= 0 && !kept.contains(each.block)) {
             rows_[index]->focusStart();
             break;
         }
