@@ -2,6 +2,7 @@
 #include "screens/schedule_card.h"
 #include "support/app_rig.h"
 #include "support/find.h"
+#include "views/list_caps.h"
 #include "views/schedule_editor.h"
 
 #include <QAbstractItemView>
@@ -369,6 +370,111 @@ private slots:
         QCOMPARE(host.editor->problem(), std::nullopt);
         host.click("sched-row-1-mon");
         QVERIFY(!host.shown("sched-row-1-overlap"));
+    }
+
+    // Only a block listed again is a problem, named at its first repeat in the list's order;
+    // times that overlap, touch or run past midnight are not, and the rows say which repeat.
+    void repeatedBlocksAreFound_data() {
+        QTest::addColumn<QList<ScheduleBlock>>("blocks");
+        QTest::addColumn<QString>("problem"); // empty: none
+        QTest::addColumn<QList<int>>("repeatRows");
+        const ScheduleBlock sunday = ScheduleEditor::sundayMorning();
+        const ScheduleBlock wednesday = ScheduleEditor::midweekRehearsal();
+        const ScheduleBlock lateNight{"sat", "23:00", "01:00", "Rehearsal"};
+        const QString twice = "%1 is listed twice. Change or remove one to save.";
+        QTest::newRow("overlapping")
+            << QList<ScheduleBlock>{sunday, {"sun", "10:30", "12:00", "Service"}} << ""
+            << QList<int>{};
+        QTest::newRow("touching") << QList<ScheduleBlock>{sunday,
+                                                          {"sun", "12:00", "13:00", "Service"}}
+                                  << "" << QList<int>{};
+        QTest::newRow("across midnight")
+            << QList<ScheduleBlock>{lateNight, {"sun", "00:00", "00:30", "Sound check"}} << ""
+            << QList<int>{};
+        QTest::newRow("the same times, another kind")
+            << QList<ScheduleBlock>{sunday, {"sun", "09:00", "12:00", "Rehearsal"}} << ""
+            << QList<int>{};
+        QTest::newRow("identical") << QList<ScheduleBlock>{sunday, sunday}
+                                   << twice.arg("Sunday 9:00 AM – 12:00 PM") << QList<int>{1};
+        QTest::newRow("identical across midnight")
+            << QList<ScheduleBlock>{sunday, lateNight, lateNight}
+            << twice.arg("Saturday 11:00 PM – 1:00 AM") << QList<int>{2};
+        QTest::newRow("three times") << QList<ScheduleBlock>{sunday, sunday, sunday}
+                                     << twice.arg("Sunday 9:00 AM – 12:00 PM") << QList<int>{1, 2};
+        // Sunday sorts first, but Wednesday is repeated first.
+        QTest::newRow("the first repeat in the list")
+            << QList<ScheduleBlock>{wednesday, sunday, wednesday, sunday}
+            << twice.arg("Wednesday 6:30 PM – 8:30 PM") << QList<int>{2, 3};
+        QList<ScheduleBlock> hidden;
+        for (int i = 0; i < 60; ++i)
+            hidden << ScheduleBlock{"mon", QString("%1:00").arg(i % 24, 2, 10, QChar('0')),
+                                    QString("%1:30").arg(i % 24, 2, 10, QChar('0')),
+                                    i < 24   ? "Service"
+                                    : i < 48 ? "Rehearsal"
+                                             : "Sound check"};
+        hidden << hidden[3];
+        QTest::newRow("repeated past the shown rows")
+            << hidden << twice.arg("Monday 3:00 AM – 3:30 AM") << QList<int>{};
+    }
+    void repeatedBlocksAreFound() {
+        QFETCH(QList<ScheduleBlock>, blocks);
+        Host host(ServiceSchedule{blocks, 30, 15});
+        QTEST(host.editor->problem().value_or(QString()), "problem");
+        QFETCH(QList<int>, repeatRows);
+        for (int i = 0; i < std::min<int>(blocks.size(), shownAtMost::scheduleTimes); ++i)
+            QCOMPARE(host.shown(QString("sched-row-%1-duplicate").arg(i)), repeatRows.contains(i));
+    }
+
+    // A hostile service's thousands of times: the editor opens, edits and tells what stops a
+    // save without comparing every block with every other.
+    void thousandsOfBlocksStayWorkable() {
+        QList<ScheduleBlock> blocks;
+        for (int i = 0; i < 3000; ++i) {
+            const int minute = i / 7;
+            blocks << ScheduleBlock{dayCodes().at(i % 7),
+                                    QString("%1:%2")
+                                        .arg(minute / 60 % 20, 2, 10, QChar('0'))
+                                        .arg(minute % 60, 2, 10, QChar('0')),
+                                    "23:59", "Service"};
+        }
+        blocks << blocks[2000];
+        Host host(ServiceSchedule{blocks, 30, 15});
+        const QString twice = "%1 is listed twice. Change or remove one to save.";
+        QCOMPARE(host.editor->problem(), std::optional(twice.arg(blockName(blocks[2000]))));
+        host.click("sched-row-0-sun"); // an edit, though it changes nothing, syncs the rows
+        QCOMPARE(host.editor->problem(), std::optional(twice.arg(blockName(blocks[2000]))));
+        auto other = std::make_shared<ServiceSchedule>(*host.schedule);
+        other->blocks.removeLast();
+        host.editor->setSchedule(other, "Europe/London");
+        QCOMPARE(host.editor->problem(), std::nullopt);
+        QCOMPARE(host.find<QLabel>("sched-not-shown")->text(), QString("2950 more not shown"));
+    }
+
+    // Asked about thousands of long times, the dialog names as many as the editor shows and
+    // counts the rest.
+    void theLongBlockQuestionIsCapped() {
+        ServiceSchedule schedule;
+        QList<ScheduleBlock> kept; // as many other times kept before
+        for (int i = 0; i < 3000; ++i) {
+            const QString start =
+                QString("%1:%2").arg(i / 60 % 20, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
+            schedule.blocks << ScheduleBlock{dayCodes().at(i % 7), start, "23:59", "Service"};
+            kept << ScheduleBlock{dayCodes().at(i % 7), start, "23:59", "Rehearsal"};
+        }
+        QWidget context;
+        context.show();
+        std::optional<bool> result;
+        auto ask = [&]() -> QCoro::Task<> {
+            result = co_await confirmLongBlocks(&context, schedule, kept);
+        };
+        ask();
+        QDialog* dialog = openDialog("soft-cap-dialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChildren<QLabel*>("soft-cap-text").size(), shownAtMost::scheduleTimes);
+        QCOMPARE(control<QLabel>(dialog, "soft-cap-not-shown")->text(),
+                 QString("2950 more not shown"));
+        control<QPushButton>(dialog, "soft-cap-keep")->click();
+        QTRY_COMPARE(result, std::optional(true));
     }
 
     // A row breaks only between its groups, the days standing alone when it does not fit.

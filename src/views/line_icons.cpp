@@ -204,6 +204,20 @@ QIcon autoBrightnessIcon(const QWidget* widget) {
     });
 }
 
+QIcon plusIcon(const QWidget* button) {
+    return lineIcon(button->palette().color(QPalette::ButtonText), [](QPainter& p) {
+        p.drawLine(16, 6, 16, 26);
+        p.drawLine(6, 16, 26, 16);
+    });
+}
+
+QIcon closeIcon(const QWidget* button) {
+    return lineIcon(button->palette().color(QPalette::ButtonText), [](QPainter& p) {
+        p.drawLine(9, 9, 23, 23);
+        p.drawLine(23, 9, 9, 23);
+    });
+}
+
 namespace {
 class ThemedIcon : public QObject {
 public:

@@ -33,6 +33,10 @@ QIcon refreshIcon(const QWidget* widget);
 QIcon sunIcon(const QWidget* widget);
 QIcon moonIcon(const QWidget* widget);
 QIcon autoBrightnessIcon(const QWidget* widget);
+// Add and remove, in the button's own text colour (the theme's for its kind of button): they
+// stand beside its text or in its place.
+QIcon plusIcon(const QWidget* button);
+QIcon closeIcon(const QWidget* button);
 
 // Shows the icon on a label (as a `size` × `size` picture) or a button, and draws it again
 // whenever the theme switches.

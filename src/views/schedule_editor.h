@@ -1,6 +1,8 @@
 #pragma once
 
 #include "views/common.h"
+#include "views/long_block_question.h"
+#include "views/schedule_fields.h" // showAsError, for the editor's hosts
 #include "worker/schedule.h"
 
 #include <QPointer>
@@ -15,9 +17,6 @@ class QPushButton;
 class QVBoxLayout;
 class MinuteField;
 class ScheduleRow;
-
-// Paints a label's text in the error colour (and marks it for the theme).
-void showAsError(QLabel* label);
 
 // Edits a schedule shared with its host, in place: presets, one row per block, the roll minutes
 // and the time-zone footnote. After every change, and whenever what it would say about the
@@ -89,10 +88,3 @@ private:
     MinuteField* postRoll_;
     QLabel* footnote_;
 };
-
-// Asks about blocks longer than three hours in the dialog "soft-cap-dialog", naming each, with
-// "soft-cap-change" as the default: true when there are none left to ask about (blocks in
-// alreadyKept are not asked about again) or for "soft-cap-keep"; false for "soft-cap-change"
-// or a closed dialog.
-QCoro::Task<bool> confirmLongBlocks(QPointer<QWidget> context, ServiceSchedule schedule,
-                                    QList<ScheduleBlock> alreadyKept = {});
