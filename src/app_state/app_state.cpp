@@ -2,7 +2,6 @@
 
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
-#include "platform/desktop_notifier.h"
 #include "worker/errors.h"
 
 #include <QPointer>
@@ -58,6 +57,8 @@ AppState::AppState(AppStateSetup setup)
                 std::move(onExit), [](const QString& s) { AppLog::instance().addSecret(s); }, log_,
                 environment, clock_);
         };
+    connect(&news_, &StateNews::controlModeEnded, this,
+            [this](StateNews::ModeEnd why) { say(StateNews::modeEndText(why)); });
 }
 
 AppState::~AppState() = default;
@@ -223,7 +224,6 @@ QCoro::Task<> AppState::refresh() {
     // A poll of a client that a reconnect has replaced says nothing about the service now.
     if (!self || client != client_)
         co_return;
-    std::optional<QString> modeEnded; // said once the state is whole again
     // An answer that repeats the last one, while nothing else moves, is news to no view.
     const auto shown = [this] {
         return std::tuple(failedPolls_, unreachableSince_.has_value(), starting_, fatal_,
@@ -232,15 +232,11 @@ QCoro::Task<> AppState::refresh() {
     const auto before = shown();
     const bool sameStatus = reply && status_ && reply->json() == status_->json();
     if (reply) {
-        const bool wasArmed = status_ && status_->armed();
-        const bool restarted = std::exchange(restartedSinceStatus_, false);
-        if (restarted)
+        restartedStatus_ = std::exchange(restartedSinceStatus_, false);
+        if (restartedStatus_)
             log_(QStringLiteral("Tessil service is back (restart %1)").arg(workerRestarts_));
         status_ = std::move(reply);
         statusAt_ = clock_.msecsSinceEpoch();
-        if (wasArmed && !status_->armed() && disarming_ == 0)
-            modeEnded = restarted ? QStringLiteral("Back to Safe Mode — the service restarted")
-                                  : QStringLiteral("Back to Safe Mode — Control Mode ended");
         if (status_->needsSetup())
             firstRunPending_ = true;
         failedPolls_ = 0;
@@ -260,8 +256,6 @@ QCoro::Task<> AppState::refresh() {
         _markUnreachable();
         _tripIfDead();
     }
-    if (modeEnded)
-        _announce(*modeEnded);
     if (!sameStatus || shown() != before)
         notify();
 }
@@ -408,10 +402,9 @@ void AppState::sayError(std::exception_ptr error, std::optional<QString> failed)
     say(human.text, human.details);
 }
 
-void AppState::_announce(const QString& text) {
-    say(text);
-    if (notifier && windowShown && !windowShown())
-        notifier->show(QStringLiteral("Tessil"), text);
+void AppState::notify() {
+    news_.see({status_ && status_->armed(), disarming_ > 0, restartedStatus_, fatal_});
+    emit changed();
 }
 
 double AppState::applyRemainingNow() const {
@@ -428,8 +421,8 @@ QCoro::Task<> AppState::quitEverything() {
     endSession(QStringLiteral("Tessil quits"));
     auto stopped = _stopService();
     co_await std::move(stopped);
-    if (onQuit)
-        onQuit();
+    if (setup_.onQuit)
+        setup_.onQuit();
 }
 
 QCoro::Task<> AppState::_stopService() {
