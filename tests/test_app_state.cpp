@@ -1,6 +1,7 @@
 #include "app_state/app_state.h"
 #include "app_state/desktop_news.h"
 #include "platform/desktop_notifier.h"
+#include "platform/preference_keys.h"
 #include "support/app_rig.h"
 #include "support/app_state_peer.h"
 
@@ -244,6 +245,28 @@ private slots:
         QVERIFY(other.devMode()); // from the environment, not stored
         other.toggleDevMode();
         QVERIFY(!other.devMode());
+    }
+
+    // A store on disk gives back text whatever it was given: each key reads as its own type,
+    // and as its fallback while absent.
+    void preferenceKeysReadAsTheirType() {
+        MemoryPreferences prefs;
+        QCOMPARE(prefs.get(PreferenceKeys::openByItself), true);
+        QCOMPARE(prefs.get(PreferenceKeys::devMode), false);
+        QCOMPARE(prefs.get(PreferenceKeys::updatedAtMs), std::nullopt);
+        QCOMPARE(prefs.get(PreferenceKeys::lastAppVersion), std::nullopt);
+        prefs.values = {{"open_by_itself", "false"},
+                        {"dev_mode", "true"},
+                        {"updated_at_ms", "1700000000000"},
+                        {"last_app_version", ""}};
+        QCOMPARE(prefs.get(PreferenceKeys::openByItself), false);
+        QCOMPARE(prefs.get(PreferenceKeys::devMode), true);
+        QCOMPARE(prefs.get(PreferenceKeys::updatedAtMs), std::optional<qint64>(1700000000000));
+        QCOMPARE(prefs.get(PreferenceKeys::lastAppVersion), std::optional(QString("")));
+        prefs.set(PreferenceKeys::updatedAtMs, 5);
+        QCOMPARE(prefs.values.value("updated_at_ms"), QVariant(qint64(5)));
+        prefs.clear(PreferenceKeys::updatedAtMs);
+        QVERIFY(!prefs.values.contains("updated_at_ms"));
     }
 
     void messageLineTimesOutAndIsReplaced() {

@@ -2,6 +2,7 @@
 
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
+#include "platform/preference_keys.h"
 #include "worker/errors.h"
 
 #include <QPointer>
@@ -99,34 +100,23 @@ QCoro::Task<> AppState::init() {
 void AppState::_readPreferences() {
     try {
         Preferences& prefs = *setup_.preferences;
-        themeMode_ = themeModeNamed(prefs.value(QStringLiteral("theme_mode")).toString());
-        devMode_ = prefs.value(QStringLiteral("dev_mode")).toBool();
-        const QVariant updatedAt = prefs.value(QStringLiteral("updated_at_ms"));
-        justUpdatedAt_ = updatedAt.isValid()
-                             ? std::optional(QDateTime::fromMSecsSinceEpoch(updatedAt.toLongLong()))
-                             : std::nullopt;
+        themeMode_ = themeModeNamed(prefs.get(PreferenceKeys::themeMode));
+        devMode_ = prefs.get(PreferenceKeys::devMode);
+        const std::optional<qint64> updatedAt = prefs.get(PreferenceKeys::updatedAtMs);
+        justUpdatedAt_ =
+            updatedAt ? std::optional(QDateTime::fromMSecsSinceEpoch(*updatedAt)) : std::nullopt;
         const std::optional<QString> version = setup_.version();
-        const QVariant stored = prefs.value(QStringLiteral("last_app_version"));
-        if (version && (!stored.isValid() || stored.toString() != *version)) {
-            if (stored.isValid() && !justUpdated()) {
+        const std::optional<QString> stored = prefs.get(PreferenceKeys::lastAppVersion);
+        if (version && stored != version) {
+            if (stored && !justUpdated()) {
                 justUpdatedAt_ = clock_.now();
-                prefs.setValue(QStringLiteral("updated_at_ms"),
-                               justUpdatedAt_->toMSecsSinceEpoch());
+                prefs.set(PreferenceKeys::updatedAtMs, justUpdatedAt_->toMSecsSinceEpoch());
             }
-            prefs.setValue(QStringLiteral("last_app_version"), *version);
+            prefs.set(PreferenceKeys::lastAppVersion, *version);
         }
-        const QVariant openByItself = prefs.value(QStringLiteral("open_by_itself"));
-        openByItself_ = openByItself.isValid() ? openByItself.toBool() : true;
+        openByItself_ = prefs.get(PreferenceKeys::openByItself);
     } catch (...) {
         // An unreadable store leaves the members as they were.
-    }
-}
-
-void AppState::_store(const QString& key, const QVariant& value) {
-    try {
-        setup_.preferences->setValue(key, value);
-    } catch (...) {
-        // A store that cannot be written changes nothing visible.
     }
 }
 
@@ -467,13 +457,13 @@ QStringList AppState::serviceErrorTail() const {
 void AppState::setThemeMode(ThemeMode mode) {
     themeMode_ = mode;
     notify();
-    _store(QStringLiteral("theme_mode"), themeModeName(mode));
+    _store(PreferenceKeys::themeMode, themeModeName(mode));
 }
 
 void AppState::toggleDevMode() {
     devMode_ = !devMode_;
     notify();
-    _store(QStringLiteral("dev_mode"), devMode_);
+    _store(PreferenceKeys::devMode, devMode_);
 }
 
 ServiceLink AppState::serviceLink() const {

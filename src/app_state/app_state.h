@@ -313,7 +313,7 @@ private:
     // Tells the news, then every listener.
     void notify();
     void _readPreferences();
-    void _store(const QString& key, const QVariant& value);
+    template <class T> void _store(const PreferenceKey<T>& key, const PreferenceValue<T>& value);
     void _startGrace();
     QCoro::Task<bool> _reconnect();
     QCoro::Task<> _afterConnect();
@@ -476,4 +476,13 @@ template <class Action>
 auto AppState::_guard(Action action, QString message, std::optional<QString> failed) {
     return _wrap(std::move(action), std::optional<QString>(std::move(message)), std::move(failed),
                  false);
+}
+
+template <class T>
+void AppState::_store(const PreferenceKey<T>& key, const PreferenceValue<T>& value) {
+    try {
+        setup_.preferences->set(key, value);
+    } catch (...) {
+        // A store that cannot be written changes nothing visible.
+    }
 }
