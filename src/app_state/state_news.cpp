@@ -4,11 +4,12 @@ QList<StateNews::Event> StateNews::between(const Picture& before, const Picture&
     QList<Event> events;
     if (before.armed && !after.armed && !after.safeAsked)
         events << Event{Event::Kind::controlModeEnded,
-                        after.restarted ? ModeEnd::serviceRestarted : ModeEnd::byItself};
+                        after.restarted ? ModeEnd::serviceRestarted : ModeEnd::byItself,
+                        {}};
     if (!before.outage && after.outage)
         events << Event{Event::Kind::outageBegan, {}, *after.outage};
     else if (before.outage && !after.outage)
-        events << Event{Event::Kind::outageEnded};
+        events << Event{Event::Kind::outageEnded, {}, {}};
     return events;
 }
 
