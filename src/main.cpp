@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
     if (!preview)
         setup.alwaysOn = std::make_shared<DesktopAlwaysOn>(desktop.wakeAgent, desktop.loginItem);
     setup.mic = desktop.mic;
+    setup.urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    setup.onQuit = [] { QCoreApplication::exit(0); };
     AppState state(std::move(setup));
-    state.urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     // Linux updates come from the package manager: no native updater answers there, so updates
     // stay off and the tray offers none.
     std::unique_ptr<SparkleUpdater> updater;
@@ -119,9 +120,6 @@ int main(int argc, char** argv) {
     if (updates)
         QObject::connect(updates.get(), &UpdateController::changed, &trayController,
                          &TrayController::sync);
-    state.notifier = trayController.notifier();
-    state.windowShown = [&trayController] { return trayController.windowShown(); };
-    state.onQuit = [] { QCoreApplication::exit(0); };
     const SignInGuard signInGuard(state, window, SystemClock::instance());
     const std::unique_ptr<SleepWatch> sleepWatch = SleepWatch::forPlatform();
     QObject::connect(sleepWatch.get(), &SleepWatch::woke, &state, &AppState::woke);

@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "platform/preferences.h"
+#include "platform/preference_keys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -8,10 +8,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-const QString geometryKey = QStringLiteral("window_geometry");
-}
 
 MainWindow::MainWindow(const QString& title, std::function<void()> onCloseRequest,
                        std::function<void()> onQuitRequest,
@@ -24,7 +20,7 @@ MainWindow::MainWindow(const QString& title, std::function<void()> onCloseReques
     if (preferences_) {
         // Where the desktop lets a window place itself (not under Wayland), the place too.
         try {
-            restoreGeometry(preferences_->value(geometryKey).toByteArray());
+            restoreGeometry(preferences_->get(PreferenceKeys::windowGeometry));
         } catch (...) {
             // An unreadable store: the default size, wherever the desktop puts it.
         }
@@ -88,7 +84,7 @@ void MainWindow::_keepGeometry() {
     if (!preferences_ || !shown_)
         return;
     try {
-        preferences_->setValue(geometryKey, saveGeometry());
+        preferences_->set(PreferenceKeys::windowGeometry, saveGeometry());
     } catch (...) {
         // Not kept: the next run opens at the default size.
     }

@@ -108,7 +108,8 @@ QString trayTooltip(const std::optional<TessilStatus>& status, ServiceLink link,
 TrayController::TrayController(AppState& state, QWidget& window, TraySetup setup)
     : state_(state), window_(window), setup_(std::move(setup)), menu_(std::make_unique<QMenu>()),
       icon_(new QSystemTrayIcon(this)),
-      notifier_(setup_.notifier ? setup_.notifier : std::make_shared<TrayMessage>(icon_)) {
+      notifier_(setup_.notifier ? setup_.notifier : std::make_shared<TrayMessage>(icon_)),
+      news_(state.news(), notifier_, [this] { return windowShown(); }) {
     if (!setup_.trayAvailable)
         setup_.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     menu_->setObjectName(QStringLiteral("tray-menu"));
@@ -127,8 +128,7 @@ QCoro::Task<> TrayController::init() {
                     menu_->popup(QCursor::pos());
             });
     connect(&state_, &AppState::changed, this, &TrayController::sync);
-    // What went wrong before now is start-up's to show, not news.
-    outage_ = state_.fatal().has_value();
+    news_.tellOutages();
     // A background launch still needs the operator for the first run.
     if (setup_.quietStart && !setUp())
         showWindow();
@@ -171,7 +171,6 @@ void TrayController::_syncWindowMenu(bool trayShown) {
 }
 
 void TrayController::sync() {
-    _noticeOutage();
     _syncWindowMenu(setup_.trayAvailable());
     if (!setUp()) {
         if (!iconKind_.isEmpty()) {
@@ -258,12 +257,4 @@ void TrayController::_click(const QString& key) {
     } else if (key == QLatin1String("quit")) {
         state_.quitEverything();
     }
-}
-
-// The service out of reach for longer than it may take is told once, when it happens.
-void TrayController::_noticeOutage() {
-    const std::optional<QString> fatal = state_.fatal();
-    if (fatal && !outage_ && !windowShown())
-        notifier_->show(QStringLiteral("Tessil"), *fatal);
-    outage_ = fatal.has_value();
 }

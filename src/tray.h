@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_state/app_state.h"
+#include "app_state/desktop_news.h"
 #include "base/clock.h"
 #include "worker/models.h"
 
@@ -74,8 +75,6 @@ public:
     void closeRequested();
     // Brings icon, tooltip and menu in line with the state; also due when the updater changes.
     void sync();
-    // Where news for the operator goes while the window is hidden.
-    std::shared_ptr<DesktopNotifier> notifier() const { return notifier_; }
 
     bool setUp() const;
     QSystemTrayIcon& icon() const { return *icon_; }
@@ -86,7 +85,6 @@ public:
 private:
     void _click(const QString& key);
     void _setMenu(const QList<TrayMenuItem>& items);
-    void _noticeOutage();
     // The window's own menu is there exactly while no tray is.
     void _syncWindowMenu(bool trayShown);
 
@@ -96,10 +94,10 @@ private:
     std::unique_ptr<QMenu> menu_;
     QSystemTrayIcon* icon_;
     std::shared_ptr<DesktopNotifier> notifier_;
+    DesktopNews news_;
     QString iconKind_;
     Timer silenceCheck_; // looks again once the last status would be old
     QList<TrayMenuItem> items_;
     QList<QAction*> actions_;
-    bool outage_ = false; // the service was out of reach when last looked at
     bool windowMenuShown_ = false;
 };

@@ -1,6 +1,9 @@
 #include "app_state/app_state.h"
+#include "app_state/desktop_news.h"
 #include "platform/desktop_notifier.h"
+#include "platform/preference_keys.h"
 #include "support/app_rig.h"
+#include "support/app_state_peer.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -244,6 +247,28 @@ private slots:
         QVERIFY(!other.devMode());
     }
 
+    // A store on disk gives back text whatever it was given: each key reads as its own type,
+    // and as its fallback while absent.
+    void preferenceKeysReadAsTheirType() {
+        MemoryPreferences prefs;
+        QCOMPARE(prefs.get(PreferenceKeys::openByItself), true);
+        QCOMPARE(prefs.get(PreferenceKeys::devMode), false);
+        QCOMPARE(prefs.get(PreferenceKeys::updatedAtMs), std::nullopt);
+        QCOMPARE(prefs.get(PreferenceKeys::lastAppVersion), std::nullopt);
+        prefs.values = {{"open_by_itself", "false"},
+                        {"dev_mode", "true"},
+                        {"updated_at_ms", "1700000000000"},
+                        {"last_app_version", ""}};
+        QCOMPARE(prefs.get(PreferenceKeys::openByItself), false);
+        QCOMPARE(prefs.get(PreferenceKeys::devMode), true);
+        QCOMPARE(prefs.get(PreferenceKeys::updatedAtMs), std::optional<qint64>(1700000000000));
+        QCOMPARE(prefs.get(PreferenceKeys::lastAppVersion), std::optional(QString("")));
+        prefs.set(PreferenceKeys::updatedAtMs, 5);
+        QCOMPARE(prefs.values.value("updated_at_ms"), QVariant(qint64(5)));
+        prefs.clear(PreferenceKeys::updatedAtMs);
+        QVERIFY(!prefs.values.contains("updated_at_ms"));
+    }
+
     void messageLineTimesOutAndIsReplaced() {
         Rig rig;
         AppState& app = rig.build();
@@ -265,7 +290,7 @@ private slots:
         Rig rig;
         AppState& app = rig.started();
         auto slow = [&](milliseconds length) {
-            return app._act([&rig, length]() -> QCoro::Task<> {
+            return AppStatePeer::act(app, [&rig, length]() -> QCoro::Task<> {
                 auto wait = rig.clock.sleep(length);
                 co_await std::move(wait);
             });
@@ -300,7 +325,8 @@ private slots:
         bool busyDuring = false;
         std::optional<bool> done;
         auto run = [&]() -> QCoro::Task<> {
-            done = co_await app._act(
+            done = co_await AppStatePeer::act(
+                app,
                 [&]() -> QCoro::Task<> {
                     busyDuring = app.busy();
                     co_await rig.service().disarm();
@@ -319,7 +345,7 @@ private slots:
         rig.service().refusals["POST /arm"] = "Console is not ready";
         std::optional<std::optional<QJsonObject>> armed;
         auto fail = [&]() -> QCoro::Task<> {
-            armed = co_await app._act([&] { return rig.service().arm(); });
+            armed = co_await AppStatePeer::act(app, [&] { return rig.service().arm(); });
         };
         fail();
         rig.clock.settle();
@@ -350,8 +376,7 @@ private slots:
         rig.service().statusDoc = controlMode;
         AppState& app = rig.started();
         auto notices = std::make_shared<NoticesSeen>();
-        app.notifier = notices;
-        app.windowShown = [windowShown] { return windowShown; };
+        const DesktopNews desktop(app.news(), notices, [windowShown] { return windowShown; });
         rig.clock.advance(4s);
         QVERIFY(!app.message());
         switch (end) {
@@ -377,6 +402,68 @@ private slots:
                  notified ? QStringList{"Tessil: " + *app.message()} : QStringList());
         rig.clock.advance(2s); // still Safe Mode: nothing more is said
         QCOMPARE(notices->shown.size(), notified ? 1 : 0);
+    }
+
+    // Each transition is told once, by name, whoever listens; what stays as it was is no news.
+    void newsNamesTransitions_data() {
+        QTest::addColumn<bool>("wasArmed");
+        QTest::addColumn<bool>("armed");
+        QTest::addColumn<bool>("safeAsked");
+        QTest::addColumn<bool>("restarted");
+        QTest::addColumn<QString>("wasOutage"); // null: none
+        QTest::addColumn<QString>("outage");
+        QTest::addColumn<QStringList>("told");
+        const QString reach = "Couldn't reach Tessil";
+        const QString stopping = "Tessil keeps stopping";
+        QTest::newRow("Control Mode runs out")
+            << true << false << false << false << QString() << QString()
+            << QStringList{"ended: Back to Safe Mode — Control Mode ended"};
+        QTest::newRow("the service restarted in Safe Mode")
+            << true << false << false << true << QString() << QString()
+            << QStringList{"ended: Back to Safe Mode — the service restarted"};
+        QTest::newRow("Safe Mode asked for")
+            << true << false << true << false << QString() << QString() << QStringList();
+        QTest::newRow("Control Mode goes on")
+            << true << true << false << true << QString() << QString() << QStringList();
+        QTest::newRow("Control Mode switched on")
+            << false << true << false << false << QString() << QString() << QStringList();
+        QTest::newRow("a restart in Safe Mode")
+            << false << false << false << true << QString() << QString() << QStringList();
+        QTest::newRow("outage begins") << false << false << false << false << QString() << reach
+                                       << QStringList{"began: " + reach};
+        QTest::newRow("outage told in other words")
+            << false << false << false << false << reach << stopping << QStringList();
+        QTest::newRow("outage ends")
+            << false << false << false << false << reach << QString() << QStringList{"over"};
+        QTest::newRow("Control Mode ends as the outage begins")
+            << true << false << false << false << QString() << reach
+            << QStringList{"ended: Back to Safe Mode — Control Mode ended", "began: " + reach};
+    }
+    void newsNamesTransitions() {
+        QFETCH(bool, wasArmed);
+        QFETCH(bool, armed);
+        QFETCH(bool, safeAsked);
+        QFETCH(bool, restarted);
+        QFETCH(QString, wasOutage);
+        QFETCH(QString, outage);
+        const auto orNone = [](const QString& text) {
+            return text.isNull() ? std::nullopt : std::optional(text);
+        };
+        StateNews news;
+        QStringList told;
+        connect(&news, &StateNews::controlModeEnded, this, [&told](StateNews::ModeEnd why) {
+            told << "ended: " + StateNews::modeEndText(why);
+        });
+        connect(&news, &StateNews::outageBegan, this,
+                [&told](const QString& text) { told << "began: " + text; });
+        connect(&news, &StateNews::outageEnded, this, [&told] { told << "over"; });
+        news.see({wasArmed, false, false, orNone(wasOutage)});
+        told.clear();
+        const StateNews::Picture now{armed, safeAsked, restarted, orNone(outage)};
+        news.see(now);
+        QTEST(told, "told");
+        news.see(now); // shown again after another change: nothing more to tell
+        QTEST(told, "told");
     }
 
     void remainingTimeCountsOnBetweenPolls() {
@@ -437,7 +524,7 @@ private slots:
         rig.worker->started = started;
         AppState& app = rig.started();
         int quits = 0;
-        app.onQuit = [&] { ++quits; };
+        rig.onQuit = [&] { ++quits; };
         app.quitEverything();
         app.quitEverything(); // a second close or signal while the first quit runs
         rig.clock.settle();

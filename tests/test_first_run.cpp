@@ -161,7 +161,7 @@ private slots:
         QFETCH(bool, link);
         Wizard wizard(setupStatus(terms, termsUrl));
         QList<QUrl> opened;
-        wizard.rig.app->urlOpener = [&opened](const QUrl& url) {
+        wizard.rig.urlOpener = [&opened](const QUrl& url) {
             opened << url;
             return true;
         };

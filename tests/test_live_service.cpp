@@ -33,6 +33,7 @@ namespace {
 // AppState against a real demo service, started under a private HOME that survives restarts.
 struct Live {
     QProcessEnvironment environment;
+    std::function<void()> onQuit; // asked when the quit ends
     std::unique_ptr<AppState> app;
     explicit Live(const QString& home, const QString& serviceOptions = {}) {
         environment.insert("HOME", home);
@@ -41,6 +42,10 @@ struct Live {
         setup.environment = environment;
         setup.preferences = std::make_shared<MemoryPreferences>();
         setup.log = [](const QString&) {};
+        setup.onQuit = [this] {
+            if (onQuit)
+                onQuit();
+        };
         app = std::make_unique<AppState>(setup);
         app->init();
         QTRY_VERIFY_WITH_TIMEOUT(app->status().has_value(), 15000);
@@ -93,7 +98,7 @@ private slots:
         const SessionEnd sessionEnd(*qApp);
         connect(&sessionEnd, &SessionEnd::requested, live.app.get(),
                 [&live] { live.app->quitEverything(); });
-        live.app->onQuit = [] { QCoreApplication::exit(0); };
+        live.onQuit = [] { QCoreApplication::exit(0); };
         QTimer refused;
         refused.setSingleShot(true);
         connect(&refused, &QTimer::timeout, [] { QCoreApplication::exit(99); });

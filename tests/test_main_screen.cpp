@@ -84,7 +84,7 @@ struct Screen {
         rig.service().statusDoc = status;
         rig.service().replies["GET /schedule"] = oneBlock;
         rig.started();
-        rig.app->urlOpener = [this](const QUrl& url) {
+        rig.urlOpener = [this](const QUrl& url) {
             opened << url;
             return true;
         };
@@ -660,7 +660,7 @@ private slots:
     // With no browser to open it, a link says so in the window and gives itself to copy.
     void linkThatDoesNotOpenIsOfferedToCopy() {
         Screen s;
-        s.rig.app->urlOpener = [&s](const QUrl& url) {
+        s.rig.urlOpener = [&s](const QUrl& url) {
             s.opened << url;
             return false;
         };

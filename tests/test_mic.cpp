@@ -284,7 +284,7 @@ private slots:
         MicRig mic;
         AppState& app = mic.started(none);
         QList<QUrl> opened;
-        app.urlOpener = [&opened](const QUrl& url) {
+        mic.rig.urlOpener = [&opened](const QUrl& url) {
             opened << url;
             return true;
         };

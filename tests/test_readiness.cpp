@@ -44,7 +44,7 @@ struct Connected {
     bool opens = true;
 
     Connected() {
-        app.urlOpener = [this](const QUrl& url) {
+        rig.urlOpener = [this](const QUrl& url) {
             opened << url;
             return opens;
         };
@@ -374,7 +374,7 @@ private slots:
         Rig rig;
         AppState& app = rig.build();
         QList<QUrl> opened;
-        app.urlOpener = [&](const QUrl& url) {
+        rig.urlOpener = [&](const QUrl& url) {
             opened << url;
             return true;
         };

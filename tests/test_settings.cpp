@@ -190,7 +190,7 @@ private slots:
         QFETCH(bool, opens);
         Settings s(board("x32", {{"cloud", true}}));
         QList<QUrl> opened;
-        s.rig.app->urlOpener = [&opened](const QUrl& url) {
+        s.rig.urlOpener = [&opened](const QUrl& url) {
             opened << url;
             return true;
         };

@@ -47,7 +47,7 @@ struct Window {
         service->statusDoc = status;
         rig.worker->nextClient = service;
         root = std::make_unique<TessilApp>(rig.build(), rig.clock, true);
-        rig.app->urlOpener = [this](const QUrl& url) {
+        rig.urlOpener = [this](const QUrl& url) {
             opened << url;
             return true;
         };
@@ -111,7 +111,7 @@ private slots:
         QJsonObject status = newTerms();
         status["config"] = QJsonObject{{"terms_url", "https://tessil.example/terms"}};
         Screen s(status);
-        s.rig.app->urlOpener = [](const QUrl&) { return false; };
+        s.rig.urlOpener = [](const QUrl&) { return false; };
         s.screen->show();
         s.find<QPushButton>("terms-link")->click();
         QDialog* offer = openDialog("link-failed-dialog");
@@ -144,7 +144,7 @@ private slots:
             status["config"] = QJsonObject{{"terms_url", url}};
         Screen s(status);
         QList<QUrl> opened;
-        s.rig.app->urlOpener = [&opened](const QUrl& opening) {
+        s.rig.urlOpener = [&opened](const QUrl& opening) {
             opened << opening;
             return true;
         };
@@ -286,7 +286,7 @@ private slots:
     void quitEndsEverything() {
         Window window(newTerms());
         bool quit = false;
-        window.rig.app->onQuit = [&quit] { quit = true; };
+        window.rig.onQuit = [&quit] { quit = true; };
         window.click("terms-update-quit");
         window.rig.clock.advance(3s);
         QVERIFY(quit);

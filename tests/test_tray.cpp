@@ -84,9 +84,7 @@ struct TrayRig {
             setup.operatorUpdate = [this] { ++updates; };
         }
         tray = std::make_unique<TrayController>(app, window, std::move(setup));
-        app.notifier = tray->notifier();
-        app.windowShown = [this] { return tray->windowShown(); };
-        app.onQuit = [this] { ++quits; };
+        rig.onQuit = [this] { ++quits; };
         return *tray;
     }
     // Start-up's order: the state's first attempt, then the tray.

@@ -271,6 +271,8 @@ private slots:
             process = made.get();
             return std::unique_ptr<WorkerLink>(std::move(made));
         };
+        bool quit = false;
+        setup.onQuit = [&quit] { quit = true; };
         AppState app(setup);
         app.init();
         QTRY_VERIFY_WITH_TIMEOUT(app.status().has_value(), 10000);
@@ -282,8 +284,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             awaitTask(app.client()->diagnostics()).value("worker_restarts").toInt() == 1, 10000);
 
-        bool quit = false;
-        app.onQuit = [&] { quit = true; };
         const qint64 second = *process->pid();
         awaitTask(app.quitEverything());
         QVERIFY(quit);

@@ -98,3 +98,7 @@ QCoro::Task<> AppState::setController(QString userId) {
                         QStringLiteral("Control handed over"));
     co_await std::move(handing);
 }
+
+bool AppState::openAccountPage(const QString& link) {
+    return _openLink(accountLink(link));
+}

@@ -2,7 +2,7 @@
 
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
-#include "platform/desktop_notifier.h"
+#include "platform/preference_keys.h"
 #include "worker/errors.h"
 
 #include <QPointer>
@@ -58,6 +58,8 @@ AppState::AppState(AppStateSetup setup)
                 std::move(onExit), [](const QString& s) { AppLog::instance().addSecret(s); }, log_,
                 environment, clock_);
         };
+    connect(&news_, &StateNews::controlModeEnded, this,
+            [this](StateNews::ModeEnd why) { say(StateNews::modeEndText(why)); });
 }
 
 AppState::~AppState() = default;
@@ -98,34 +100,23 @@ QCoro::Task<> AppState::init() {
 void AppState::_readPreferences() {
     try {
         Preferences& prefs = *setup_.preferences;
-        themeMode_ = themeModeNamed(prefs.value(QStringLiteral("theme_mode")).toString());
-        devMode_ = prefs.value(QStringLiteral("dev_mode")).toBool();
-        const QVariant updatedAt = prefs.value(QStringLiteral("updated_at_ms"));
-        justUpdatedAt_ = updatedAt.isValid()
-                             ? std::optional(QDateTime::fromMSecsSinceEpoch(updatedAt.toLongLong()))
-                             : std::nullopt;
+        themeMode_ = themeModeNamed(prefs.get(PreferenceKeys::themeMode));
+        devMode_ = prefs.get(PreferenceKeys::devMode);
+        const std::optional<qint64> updatedAt = prefs.get(PreferenceKeys::updatedAtMs);
+        justUpdatedAt_ =
+            updatedAt ? std::optional(QDateTime::fromMSecsSinceEpoch(*updatedAt)) : std::nullopt;
         const std::optional<QString> version = setup_.version();
-        const QVariant stored = prefs.value(QStringLiteral("last_app_version"));
-        if (version && (!stored.isValid() || stored.toString() != *version)) {
-            if (stored.isValid() && !justUpdated()) {
+        const std::optional<QString> stored = prefs.get(PreferenceKeys::lastAppVersion);
+        if (version && stored != version) {
+            if (stored && !justUpdated()) {
                 justUpdatedAt_ = clock_.now();
-                prefs.setValue(QStringLiteral("updated_at_ms"),
-                               justUpdatedAt_->toMSecsSinceEpoch());
+                prefs.set(PreferenceKeys::updatedAtMs, justUpdatedAt_->toMSecsSinceEpoch());
             }
-            prefs.setValue(QStringLiteral("last_app_version"), *version);
+            prefs.set(PreferenceKeys::lastAppVersion, *version);
         }
-        const QVariant openByItself = prefs.value(QStringLiteral("open_by_itself"));
-        openByItself_ = openByItself.isValid() ? openByItself.toBool() : true;
+        openByItself_ = prefs.get(PreferenceKeys::openByItself);
     } catch (...) {
         // An unreadable store leaves the members as they were.
-    }
-}
-
-void AppState::_store(const QString& key, const QVariant& value) {
-    try {
-        setup_.preferences->setValue(key, value);
-    } catch (...) {
-        // A store that cannot be written changes nothing visible.
     }
 }
 
@@ -223,7 +214,6 @@ QCoro::Task<> AppState::refresh() {
     // A poll of a client that a reconnect has replaced says nothing about the service now.
     if (!self || client != client_)
         co_return;
-    std::optional<QString> modeEnded; // said once the state is whole again
     // An answer that repeats the last one, while nothing else moves, is news to no view.
     const auto shown = [this] {
         return std::tuple(failedPolls_, unreachableSince_.has_value(), starting_, fatal_,
@@ -232,15 +222,11 @@ QCoro::Task<> AppState::refresh() {
     const auto before = shown();
     const bool sameStatus = reply && status_ && reply->json() == status_->json();
     if (reply) {
-        const bool wasArmed = status_ && status_->armed();
-        const bool restarted = std::exchange(restartedSinceStatus_, false);
-        if (restarted)
+        restartedStatus_ = std::exchange(restartedSinceStatus_, false);
+        if (restartedStatus_)
             log_(QStringLiteral("Tessil service is back (restart %1)").arg(workerRestarts_));
         status_ = std::move(reply);
         statusAt_ = clock_.msecsSinceEpoch();
-        if (wasArmed && !status_->armed() && disarming_ == 0)
-            modeEnded = restarted ? QStringLiteral("Back to Safe Mode — the service restarted")
-                                  : QStringLiteral("Back to Safe Mode — Control Mode ended");
         if (status_->needsSetup())
             firstRunPending_ = true;
         failedPolls_ = 0;
@@ -260,8 +246,6 @@ QCoro::Task<> AppState::refresh() {
         _markUnreachable();
         _tripIfDead();
     }
-    if (modeEnded)
-        _announce(*modeEnded);
     if (!sameStatus || shown() != before)
         notify();
 }
@@ -408,10 +392,9 @@ void AppState::sayError(std::exception_ptr error, std::optional<QString> failed)
     say(human.text, human.details);
 }
 
-void AppState::_announce(const QString& text) {
-    say(text);
-    if (notifier && windowShown && !windowShown())
-        notifier->show(QStringLiteral("Tessil"), text);
+void AppState::notify() {
+    news_.see({status_ && status_->armed(), disarming_ > 0, restartedStatus_, fatal_});
+    emit changed();
 }
 
 double AppState::applyRemainingNow() const {
@@ -428,8 +411,8 @@ QCoro::Task<> AppState::quitEverything() {
     endSession(QStringLiteral("Tessil quits"));
     auto stopped = _stopService();
     co_await std::move(stopped);
-    if (onQuit)
-        onQuit();
+    if (setup_.onQuit)
+        setup_.onQuit();
 }
 
 QCoro::Task<> AppState::_stopService() {
@@ -474,13 +457,13 @@ QStringList AppState::serviceErrorTail() const {
 void AppState::setThemeMode(ThemeMode mode) {
     themeMode_ = mode;
     notify();
-    _store(QStringLiteral("theme_mode"), themeModeName(mode));
+    _store(PreferenceKeys::themeMode, themeModeName(mode));
 }
 
 void AppState::toggleDevMode() {
     devMode_ = !devMode_;
     notify();
-    _store(QStringLiteral("dev_mode"), devMode_);
+    _store(PreferenceKeys::devMode, devMode_);
 }
 
 ServiceLink AppState::serviceLink() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_state/state_news.h"
 #include "base/clock.h"
 #include "base/theme_mode.h"
 #include "platform/preferences.h"
@@ -10,6 +11,7 @@
 
 #include <QObject>
 #include <QProcessEnvironment>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,8 +24,6 @@ enum class ServiceLink {
     reconnecting, // polls fail; the service is being looked for or restarted
     down,         // given up on for now: the fatal screen shows
 };
-
-class DesktopNotifier;
 
 // What AppState is built with. Production uses the defaults; tests inject virtual time, an
 // in-memory preferences store and a stand-in for the worker process.
@@ -48,6 +48,11 @@ struct AppStateSetup {
     std::shared_ptr<class KeepReadyPolicy> alwaysOn; // none: no open-at-login or wake agent
     // -- microphone collaborator --
     std::shared_ptr<class MicAccess> mic; // none: no permission to report
+    // -- the shell's collaborators --
+    // The system's default handler for links; none: no link opens here.
+    std::function<bool(const QUrl&)> urlOpener;
+    // Run at the end of quitEverything to end the program; none: the program goes on.
+    std::function<void()> onQuit;
 };
 
 // The one central state: the connection to the service, the last status, the message line
@@ -56,12 +61,17 @@ struct AppStateSetup {
 class AppState : public QObject {
     Q_OBJECT
 public:
-    static constexpr milliseconds justUpdatedWindow{120'000};
-    static constexpr milliseconds livenessLimit{2000};
-
     explicit AppState(AppStateSetup setup = {});
     ~AppState() override;
 
+    // A service action's reply document, or none when it failed (and was said).
+    using Reply = QCoro::Task<std::optional<QJsonObject>>;
+
+    // -- connection lifecycle, message line and quitting --
+    static constexpr milliseconds justUpdatedWindow{120'000};
+    static constexpr milliseconds livenessLimit{2000};
+    // A status older than this, with the service still polled, is told as not answering.
+    static constexpr milliseconds silentAfter{6000};
     QCoro::Task<> init();
     QCoro::Task<> refresh();
     void say(const QString& text, std::optional<QString> details = std::nullopt);
@@ -75,21 +85,74 @@ public:
     QStringList serviceErrorTail() const;
     void setThemeMode(ThemeMode mode);
     void toggleDevMode();
+    // The computer woke: the unreachable period and failed polls counted before the sleep are
+    // dropped, the supervisor's backoff starts over, and the poll runs now, its rhythm from here.
+    void woke();
+    // Read-only view for the screens.
+    const std::optional<TessilStatus>& status() const { return status_; }
+    // When the last status came.
+    std::optional<qint64> statusAt() const { return statusAt_; } // ms since the epoch
+    // The one source of time, for the screens too.
+    Clock& clock() const { return clock_; }
+    std::shared_ptr<WorkerClient> client() const { return client_; }
+    bool starting() const { return starting_; }
+    // The last poll was answered: the service is there to act on. False before the first.
+    bool serviceAnswering() const { return client_ && status_ && !fatal_ && !unreachableSince_; }
+    // The link as it is now, for the tray and the status card alike.
+    ServiceLink serviceLink() const;
+    std::optional<QString> fatal() const { return fatal_; }
+    std::optional<QString> fatalDetail() const { return fatalDetail_; }
+    std::optional<QString> tried() const { return tried_; }
+    std::optional<QString> message() const { return message_; }
+    std::optional<QString> messageDetails() const { return messageDetails_; }
+    bool busy() const { return busy_ > 0; }
+    ThemeMode themeMode() const { return themeMode_; }
+    bool devMode() const { return devMode_; }
+    bool firstRunPending() const { return firstRunPending_; }
+    bool termsDeferred() const { return termsDeferred_; }
+    int failedPolls() const { return failedPolls_; }
+    int workerRestarts() const { return workerRestarts_; }
+    std::optional<QString> lastStartError() const { return lastStartError_; }
+    const WorkerSupervisor& supervisor() const { return supervisor_; }
+    // Control Mode's end and outages, told as they happen; the message line says the first.
+    const StateNews& news() const { return news_; }
 
-    // Runs a service action: busy while it runs, the outcome on the message line, then a fresh
-    // status. Yields the action's value (true for an action without one), or none on failure.
-    // `failed` words a failure by the action ("Couldn't save the schedule.").
-    template <class Action>
-    auto _act(Action action, std::optional<QString> ok = std::nullopt,
-              std::optional<QString> failed = std::nullopt);
-    // The same for cloud account actions, without the status refresh.
-    template <class Action>
-    auto _guard(Action action, QString message, std::optional<QString> failed = std::nullopt);
+    // -- keep-ready --
+    // Tells the service the operator's choice, then installs or removes the login item and the
+    // wake agent for `schedule` (fetched when none); `wake` also asks for hardware wake times.
+    // Failures go to the log; one that leaves open by itself not in place is kept to be shown.
+    QCoro::Task<> keepReady(std::optional<QJsonObject> schedule = std::nullopt, bool wake = false);
+    QCoro::Task<> setOpenByItself(bool value);
+    bool openByItself() const { return openByItself_; }
+    // Why open by itself is not in place on this computer, from the last keepReady; none while
+    // it is, or while it is off.
+    std::optional<QString> openByItselfProblem() const { return openByItselfProblem_; }
 
-    // A service action's reply document, or none when it failed (and was said).
-    using Reply = QCoro::Task<std::optional<QJsonObject>>;
+    // -- microphone --
+    // Tells the service a permission state that differs from the last one told; with `ask`, an
+    // undetermined permission prompts the operator while the service's sound is on. Failures
+    // only go to the log.
+    QCoro::Task<> syncMic(bool ask = false);
+    // The state last told to the service.
+    std::optional<QString> micStatus() const { return micStatus_; }
 
-    // -- main screen operations --
+    // -- updates --
+    // Before an update installs: no more restarts, the just-updated mark stored, the poll
+    // cancelled, the service asked to quit and released.
+    QCoro::Task<> stopForUpdate();
+    // The install did not go ahead: nothing was updated, so the just-updated mark goes, and the
+    // service is brought back.
+    QCoro::Task<> resumeAfterRefusedUpdate();
+
+    // -- first run --
+    // The service's discovery answer; on any failure {"consoles": [], "hints", "error"}. No
+    // busy, no message, no refresh: a scan is no action of the operator's.
+    QCoro::Task<QJsonObject> discover(QStringList hints = {}, bool yamaha = false);
+    // The whole setup in one request; none after a failure, which the message line words.
+    Reply bootstrap(QString campusName, QString console, QJsonObject schedule);
+    void finishFirstRun(bool openByItself);
+
+    // -- main screen --
     Reply arm();
     Reply disarm();
     Reply rateService(std::optional<int> rating);
@@ -111,20 +174,19 @@ public:
     std::optional<QString> ownerEmail() const { return ownerEmail_; }
     // The main screen serves the request; clearing it notifies nobody.
     void clearArmConfirmRequest() { armConfirmRequested_ = false; }
-    // -- readiness operations --
+
+    // -- readiness --
     // Runs the reason's fix, then asks the service to check again.
     QCoro::Task<> fixReadiness(ReadinessReason reason);
     QCoro::Task<> chooseBoard(QString console);
     // Opens the notice's link and dismisses it; a notice whose link did not open stays.
     QCoro::Task<> openNotice(ReadinessReason reason);
     QCoro::Task<> dismissNotice(ReadinessReason reason);
-    // Opens the fix's link; false when there was one and it did not open.
-    bool _openSettings(const ReadinessReason& reason);
     // Whether this computer opens the link: web pages everywhere, System Settings panes on a Mac.
     bool opensHere(const QString& link) const;
-    // Opens a System Settings or web link: every link the app opens comes here. One that does
-    // not open is logged and said on the message line with the link in its details, to copy.
-    bool _openLink(const QString& link);
+    // A link shown on a page without a message line (the terms, a connect link); false when it
+    // did not open (said).
+    bool openPageLink(const QString& link);
     // POST /readiness, its failure ignored, then a fresh status.
     QCoro::Task<> recheckReadiness();
     bool scheduleFocusRequested() const { return scheduleFocusRequested_; }
@@ -132,26 +194,13 @@ public:
     // The main screen serves these requests; clearing one notifies nobody.
     void clearScheduleFocusRequest() { scheduleFocusRequested_ = false; }
     void clearAudioInputRequest() { audioInputRequested_ = false; }
-    // The system's default handler for links; start-up sets it.
-    std::function<bool(const QUrl&)> urlOpener;
-    // -- keep-ready operations --
-    // Tells the service the operator's choice, then installs or removes the login item and the
-    // wake agent for `schedule` (fetched when none); `wake` also asks for hardware wake times.
-    // Failures go to the log; one that leaves open by itself not in place is kept to be shown.
-    QCoro::Task<> keepReady(std::optional<QJsonObject> schedule = std::nullopt, bool wake = false);
-    QCoro::Task<> setOpenByItself(bool value);
-    // -- terms --
-    // POST /terms/accept with the last status's terms version; no message when it works.
-    Reply acceptTerms();
-    // Puts the new terms off for this run: the main screen shows, with its reminder.
-    void deferTerms();
-    // Takes the new terms up again: the terms screen shows while they are not accepted.
-    void reviewTerms();
-    // -- schedule operations --
+
+    // -- schedule --
     // The schedule document from the service, or none when that failed (reported).
     QCoro::Task<std::optional<QJsonObject>> getSchedule();
     // Saves a schedule document; yields the schedule as the service stored it, or none.
     QCoro::Task<std::optional<QJsonObject>> saveSchedule(QJsonObject document);
+
     // -- settings --
     // The service's settings document (GET /settings), no message.
     Reply calvioSettings();
@@ -163,7 +212,16 @@ public:
     Reply pairingRefresh();
     // An empty name clears the operator.
     Reply saveOperator(QString text);
-    // -- sign-in and cloud account operations --
+
+    // -- terms --
+    // POST /terms/accept with the last status's terms version; no message when it works.
+    Reply acceptTerms();
+    // Puts the new terms off for this run: the main screen shows, with its reminder.
+    void deferTerms();
+    // Takes the new terms up again: the terms screen shows while they are not accepted.
+    void reviewTerms();
+
+    // -- sign-in and cloud account --
     bool signedIn() const;
     std::optional<QString> authEmail() const;
     // Both raise what the port raises (AuthFailure or another error) for the dialog to show.
@@ -186,12 +244,28 @@ public:
     std::shared_ptr<AuthPort> auth() const { return setup_.auth; }
     std::shared_ptr<SeatClient> seats() const { return setup_.seats; }
 
-    // -- AI connection operations: each yields none when it failed (and was said) --
+    // -- AI connections: each yields none when it failed (and was said) --
     QCoro::Task<std::optional<QList<AiConnection>>> connections();
     QCoro::Task<std::optional<ConnectorInfo>> connector();
     QCoro::Task<std::optional<AiConnection>> mint(QString name, bool apply);
     // Whether the service revoked it.
     QCoro::Task<std::optional<bool>> revoke(QString id);
+    // The how-to card's help page; false when it did not open (said).
+    bool openHelpPage(const QUrl& page);
+
+    // -- add-your-AI --
+    // This computer's connect link, passed through accountLink; none when the service gave none.
+    QCoro::Task<std::optional<QString>> connectUrl();
+    // An account-website link, pointed at VQTESSIL_ACCOUNT_BASE in a preview build.
+    QString accountLink(const QString& link) const;
+    // The account website's origin, a setting of the build ("https://account.example.org").
+    QString accountOrigin() const;
+    // Asks the cloud account for the signed-in person's own link with this computer's code.
+    QCoro::Task<class AddAiResult> connectMyAi();
+    // Each none without a session or on any failure.
+    QCoro::Task<std::optional<class JoinRequest>> askToJoin();
+    QCoro::Task<std::optional<JoinRequest>> joinStatus(QString id);
+    QCoro::Task<std::optional<JoinRequest>> cancelJoin(QString id);
 
     // -- account --
     // Whether the person signed in has a seat at the campus of this computer: with no campus
@@ -207,116 +281,26 @@ public:
     // Empty on any failure.
     QCoro::Task<QList<ChurchComputer>> computers();
     QCoro::Task<> setController(QString userId);
-
-    // -- first run --
-    // The service's discovery answer; on any failure {"consoles": [], "hints", "error"}. No
-    // busy, no message, no refresh: a scan is no action of the operator's.
-    QCoro::Task<QJsonObject> discover(QStringList hints = {}, bool yamaha = false);
-    // The whole setup in one request; none after a failure, which the message line words.
-    Reply bootstrap(QString campusName, QString console, QJsonObject schedule);
-    void finishFirstRun(bool openByItself);
-
-    // -- updates --
-    // Before an update installs: no more restarts, the just-updated mark stored, the poll
-    // cancelled, the service asked to quit and released.
-    QCoro::Task<> stopForUpdate();
-    // The install did not go ahead: nothing was updated, so the just-updated mark goes, and the
-    // service is brought back.
-    QCoro::Task<> resumeAfterRefusedUpdate();
-
-    // Read-only view for the screens.
-    const std::optional<TessilStatus>& status() const { return status_; }
-    // When the last status came.
-    std::optional<qint64> statusAt() const { return statusAt_; } // ms since the epoch
-    // The one source of time, for the screens too.
-    Clock& clock() const { return clock_; }
-    std::shared_ptr<WorkerClient> client() const { return client_; }
-    bool starting() const { return starting_; }
-    // The last poll was answered: the service is there to act on. False before the first.
-    bool serviceAnswering() const { return client_ && status_ && !fatal_ && !unreachableSince_; }
-    // A status older than this, with the service still polled, is told as not answering.
-    static constexpr milliseconds silentAfter{6000};
-    // The link as it is now, for the tray and the status card alike.
-    ServiceLink serviceLink() const;
-    std::optional<QString> fatal() const { return fatal_; }
-    std::optional<QString> fatalDetail() const { return fatalDetail_; }
-    std::optional<QString> tried() const { return tried_; }
-    std::optional<QString> message() const { return message_; }
-    std::optional<QString> messageDetails() const { return messageDetails_; }
-    bool busy() const { return busy_ > 0; }
-    ThemeMode themeMode() const { return themeMode_; }
-    bool devMode() const { return devMode_; }
-    bool openByItself() const { return openByItself_; }
-    // Why open by itself is not in place on this computer, from the last keepReady; none while
-    // it is, or while it is off.
-    std::optional<QString> openByItselfProblem() const { return openByItselfProblem_; }
-    bool firstRunPending() const { return firstRunPending_; }
-    bool termsDeferred() const { return termsDeferred_; }
-    int failedPolls() const { return failedPolls_; }
-    int workerRestarts() const { return workerRestarts_; }
-    std::optional<QString> lastStartError() const { return lastStartError_; }
-    const WorkerSupervisor& supervisor() const { return supervisor_; }
-
-    // Run at the end of quitEverything to end the program.
-    std::function<void()> onQuit;
-    // News that must not be missed also goes to the desktop while the window is out of sight.
-    // Start-up sets both; without them the message line alone carries it.
-    std::shared_ptr<DesktopNotifier> notifier;
-    std::function<bool()> windowShown;
-
-    // -- add-your-AI operations --
-    // This computer's connect link, passed through accountLink; none when the service gave none.
-    QCoro::Task<std::optional<QString>> connectUrl();
-    // An account-website link, pointed at VQTESSIL_ACCOUNT_BASE in a preview build.
-    QString accountLink(const QString& link) const;
-    // The account website's origin, a setting of the build ("https://account.example.org").
-    QString accountOrigin() const;
-    // Asks the cloud account for the signed-in person's own link with this computer's code.
-    QCoro::Task<class AddAiResult> connectMyAi();
-    // Each none without a session or on any failure.
-    QCoro::Task<std::optional<class JoinRequest>> askToJoin();
-    QCoro::Task<std::optional<JoinRequest>> joinStatus(QString id);
-    QCoro::Task<std::optional<JoinRequest>> cancelJoin(QString id);
-
-    // -- microphone --
-    // Tells the service a permission state that differs from the last one told; with `ask`, an
-    // undetermined permission prompts the operator while the service's sound is on. Failures
-    // only go to the log.
-    QCoro::Task<> syncMic(bool ask = false);
-    // The readiness fix: the prompt while undetermined, else the way to System Settings.
-    QCoro::Task<> _fixMic(ReadinessReason reason);
-    // The state last told to the service.
-    std::optional<QString> micStatus() const { return micStatus_; }
-
-private:
-    // A good poll; a permission not yet granted is looked at again every 15th.
-    void _countMicPoll();
-    // The permission's state, or the prompt's outcome; "unknown" without a MicAccess.
-    QCoro::Task<QString> _micState(bool request);
-    // POST /host with the state, which becomes the last one told; yields the reply.
-    QCoro::Task<QJsonObject> _tellMic(std::shared_ptr<WorkerClient> client, QString state);
-    std::optional<QString> micStatus_;
-    int pollCount_ = 0;
-
-public:
-    // -- wake from sleep --
-    // The computer woke: the unreachable period and failed polls counted before the sleep are
-    // dropped, the supervisor's backoff starts over, and the poll runs now, its rhythm from here.
-    void woke();
-
-private:
-    // POST /connect/code's "connect_url"; none when the service gave none.
-    QCoro::Task<std::optional<QString>> _connectLink();
-    // The connect code of a fresh connect link; none when the service gave none.
-    QCoro::Task<std::optional<QString>> _freshConnectCode();
-    QCoro::Task<std::optional<JoinRequest>>
-    _joinAction(QCoro::Task<JoinRequest> (SeatClient::*action)(QString, QString), QString id);
-    std::optional<QString> joinCode_; // the last connect code, shared by connect and join
+    // A link of the people and computers cards, through accountLink; false when it did not open
+    // (said).
+    bool openAccountPage(const QString& link);
 
 signals:
     void changed();
 
 private:
+    friend struct AppStatePeer; // the tests' way to the action wrappers
+
+    // -- the action wrappers --
+    // Runs a service action: busy while it runs, the outcome on the message line, then a fresh
+    // status. Yields the action's value (true for an action without one), or none on failure.
+    // `failed` words a failure by the action ("Couldn't save the schedule.").
+    template <class Action>
+    auto _act(Action action, std::optional<QString> ok = std::nullopt,
+              std::optional<QString> failed = std::nullopt);
+    // The same for cloud account actions, without the status refresh.
+    template <class Action>
+    auto _guard(Action action, QString message, std::optional<QString> failed = std::nullopt);
     template <class Action>
     using ActResult =
         std::conditional_t<std::is_void_v<typename std::invoke_result_t<Action>::value_type>, bool,
@@ -325,9 +309,11 @@ private:
     QCoro::Task<ActResult<Action>> _wrap(Action action, std::optional<QString> ok,
                                          std::optional<QString> failed, bool refresh);
 
-    void notify() { emit changed(); }
+    // -- connection lifecycle --
+    // Tells the news, then every listener.
+    void notify();
     void _readPreferences();
-    void _store(const QString& key, const QVariant& value);
+    template <class T> void _store(const PreferenceKey<T>& key, const PreferenceValue<T>& value);
     void _startGrace();
     QCoro::Task<bool> _reconnect();
     QCoro::Task<> _afterConnect();
@@ -340,8 +326,8 @@ private:
     void _scheduleJustUpdatedCheck();
     QCoro::Task<> _reportRestarts();
     WorkerLink& _worker();
-    // Says a change the operator did not ask for, on the desktop too while the window is hidden.
-    void _announce(const QString& text);
+    // The service, or TransportError before the first connection.
+    std::shared_ptr<WorkerClient> _connected() const;
 
     AppStateSetup setup_;
     Clock& clock_;
@@ -352,6 +338,7 @@ private:
     std::optional<TessilStatus> status_;
     std::optional<qint64> statusAt_;
     bool restartedSinceStatus_ = false; // the next status comes from a restarted service
+    bool restartedStatus_ = false;      // the last status is the first of a restarted service
     bool starting_ = false;
     bool inGrace_ = false;
     Timer graceTimer_;
@@ -375,27 +362,48 @@ private:
     std::optional<QString> message_;
     std::optional<QString> messageDetails_;
     Timer messageTimer_;
+    StateNews news_;
     int busy_ = 0;          // actions running; overlapping ones each hold it
     bool quitting_ = false; // a second close or signal must not cut the first quit short
     ThemeMode themeMode_ = ThemeMode::system;
     bool devMode_ = false;
-    bool openByItself_ = true;
-    std::optional<QString> openByItselfProblem_;
     std::optional<QDateTime> justUpdatedAt_;
     Timer justUpdatedTimer_;
     bool firstRunPending_ = false;
     bool termsDeferred_ = false;
-    // -- main screen members --
-    std::shared_ptr<WorkerClient> _connected() const;
+
+    // -- keep-ready --
+    bool openByItself_ = true;
+    std::optional<QString> openByItselfProblem_;
+
+    // -- microphone --
+    // The readiness fix: the prompt while undetermined, else the way to System Settings.
+    QCoro::Task<> _fixMic(ReadinessReason reason);
+    // A good poll; a permission not yet granted is looked at again every 15th.
+    void _countMicPoll();
+    // The permission's state, or the prompt's outcome; "unknown" without a MicAccess.
+    QCoro::Task<QString> _micState(bool request);
+    // POST /host with the state, which becomes the last one told; yields the reply.
+    QCoro::Task<QJsonObject> _tellMic(std::shared_ptr<WorkerClient> client, QString state);
+    std::optional<QString> micStatus_;
+    int pollCount_ = 0;
+
+    // -- main screen --
     bool armConfirmRequested_ = false;
     int disarming_ = 0; // Safe Mode was asked for: its arrival is no news
     bool residentHintShown_ = false;
     std::optional<QString> ownerEmail_;
-    // -- readiness members --
+
+    // -- readiness --
+    // Opens the fix's link; false when there was one and it did not open.
+    bool _openSettings(const ReadinessReason& reason);
+    // Opens a System Settings or web link: every link the app opens comes here. One that does
+    // not open is logged and said on the message line with the link in its details, to copy.
+    bool _openLink(const QString& link);
     bool scheduleFocusRequested_ = false;
     bool audioInputRequested_ = false;
-    // -- schedule members --
-    // -- sign-in and cloud account members --
+
+    // -- sign-in and cloud account --
     // init's sign-in step: subscribe to the port and end any session found there.
     QCoro::Task<> _initSignIn();
     void _onAuthChanged();
@@ -410,6 +418,15 @@ private:
         _listForSession(QCoro::Task<QList<Record>> (SeatClient::*list)(QString));
     QList<QJsonObject> memberships_;                    // Membership records
     std::optional<QList<QJsonObject>> seatConnections_; // SeatConnection records
+
+    // -- add-your-AI --
+    // POST /connect/code's "connect_url"; none when the service gave none.
+    QCoro::Task<std::optional<QString>> _connectLink();
+    // The connect code of a fresh connect link; none when the service gave none.
+    QCoro::Task<std::optional<QString>> _freshConnectCode();
+    QCoro::Task<std::optional<JoinRequest>>
+    _joinAction(QCoro::Task<JoinRequest> (SeatClient::*action)(QString, QString), QString id);
+    std::optional<QString> joinCode_; // the last connect code, shared by connect and join
 };
 
 template <class Action>
@@ -459,4 +476,13 @@ template <class Action>
 auto AppState::_guard(Action action, QString message, std::optional<QString> failed) {
     return _wrap(std::move(action), std::optional<QString>(std::move(message)), std::move(failed),
                  false);
+}
+
+template <class T>
+void AppState::_store(const PreferenceKey<T>& key, const PreferenceValue<T>& value) {
+    try {
+        setup_.preferences->set(key, value);
+    } catch (...) {
+        // A store that cannot be written changes nothing visible.
+    }
 }

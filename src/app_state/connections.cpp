@@ -23,3 +23,7 @@ QCoro::Task<std::optional<bool>> AppState::revoke(QString id) {
         say(QStringLiteral("Couldn't revoke the connection; it may still have access."));
     co_return revoked;
 }
+
+bool AppState::openHelpPage(const QUrl& page) {
+    return _openLink(page.toString());
+}

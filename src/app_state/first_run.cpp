@@ -1,6 +1,7 @@
 #include "app_state/app_state.h"
 
 #include "base/errors.h"
+#include "platform/preference_keys.h"
 
 #include <QJsonArray>
 
@@ -26,7 +27,7 @@ AppState::Reply AppState::bootstrap(QString campusName, QString console, QJsonOb
 
 void AppState::finishFirstRun(bool openByItself) {
     openByItself_ = openByItself;
-    _store(QStringLiteral("open_by_itself"), openByItself);
+    _store(PreferenceKeys::openByItself, openByItself);
     firstRunPending_ = false;
     residentHintShown_ = true;
     notify();

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "platform/desktop_always_on.h"
+#include "platform/preference_keys.h"
 #include "worker/schedule.h"
 
 namespace {
@@ -70,6 +71,6 @@ QCoro::Task<> AppState::keepReady(std::optional<QJsonObject> schedule, bool wake
 QCoro::Task<> AppState::setOpenByItself(bool value) {
     openByItself_ = value;
     notify();
-    _store(QStringLiteral("open_by_itself"), value);
+    _store(PreferenceKeys::openByItself, value);
     co_await keepReady();
 }

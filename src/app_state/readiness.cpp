@@ -154,6 +154,10 @@ bool AppState::opensHere(const QString& link) const {
            (opensSettingsPanes() || url.scheme().toLower() != settingsScheme);
 }
 
+bool AppState::openPageLink(const QString& link) {
+    return _openLink(link);
+}
+
 bool AppState::_openLink(const QString& link) {
     const QUrl url(link);
     if (!isSettingsOrWebLink(url)) { // never handed on, not even to be copied
@@ -161,11 +165,11 @@ bool AppState::_openLink(const QString& link) {
         return false;
     }
     QString failure;
-    if (!urlOpener) {
+    if (!setup_.urlOpener) {
         failure = QStringLiteral("no way to open links here");
     } else {
         try {
-            if (!urlOpener(url))
+            if (!setup_.urlOpener(url))
                 failure = QStringLiteral("nothing opened %1").arg(link);
         } catch (...) {
             failure = errorText(std::current_exception());

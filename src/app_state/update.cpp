@@ -1,9 +1,11 @@
 #include "app_state/app_state.h"
 
+#include "platform/preference_keys.h"
+
 QCoro::Task<> AppState::stopForUpdate() {
     // The relaunched application shows its just-updated start-up.
     justUpdatedAt_ = clock_.now();
-    _store(QStringLiteral("updated_at_ms"), justUpdatedAt_->toMSecsSinceEpoch());
+    _store(PreferenceKeys::updatedAtMs, justUpdatedAt_->toMSecsSinceEpoch());
     auto stopped = _stopService();
     co_await std::move(stopped);
     client_.reset();
@@ -12,7 +14,7 @@ QCoro::Task<> AppState::stopForUpdate() {
 QCoro::Task<> AppState::resumeAfterRefusedUpdate() {
     justUpdatedAt_.reset();
     try {
-        setup_.preferences->remove(QStringLiteral("updated_at_ms"));
+        setup_.preferences->clear(PreferenceKeys::updatedAtMs);
     } catch (...) {
         // A mark that stays only shows the just-updated start-up once too often.
     }

@@ -219,8 +219,7 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     add(connectionsCard_);
     scheduleCard_ = new ScheduleCard(state_, page);
     add(scheduleCard_);
-    howToCard_ =
-        new HowToCard([this](const QUrl& url) { return state_._openLink(url.toString()); }, page);
+    howToCard_ = new HowToCard([this](const QUrl& url) { return state_.openHelpPage(url); }, page);
     add(howToCard_);
     QWidget* settingsPlace = _place("settings-place");
     settings_ = new SettingsSection(state_, [this] { _addYourAi(); });
@@ -259,7 +258,7 @@ void MainScreen::_composeAccountCards() {
 
 // An account-website link; a failure to open it only goes to the log.
 void MainScreen::_openLink(const QString& link) {
-    state_._openLink(state_.accountLink(link));
+    state_.openAccountPage(link);
 }
 
 // Where the cards of other areas go; empty and hidden until they arrive.

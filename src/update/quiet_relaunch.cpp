@@ -1,12 +1,10 @@
 #include "update/quiet_relaunch.h"
 
-namespace {
-const QString markKey = QStringLiteral("update_quiet_relaunch_at");
-}
+#include "platform/preference_keys.h"
 
 void markQuietRelaunch(Preferences& preferences, const QDateTime& time) {
     try {
-        preferences.setValue(markKey, time.toUTC().toString(Qt::ISODateWithMs));
+        preferences.set(PreferenceKeys::quietRelaunchAt, time.toUTC().toString(Qt::ISODateWithMs));
     } catch (...) {
         // Without the mark the relaunched application only shows its window.
     }
@@ -14,7 +12,7 @@ void markQuietRelaunch(Preferences& preferences, const QDateTime& time) {
 
 void clearQuietRelaunch(Preferences& preferences) {
     try {
-        preferences.remove(markKey);
+        preferences.clear(PreferenceKeys::quietRelaunchAt);
     } catch (...) {
         // A mark left behind expires by itself.
     }
@@ -23,10 +21,10 @@ void clearQuietRelaunch(Preferences& preferences) {
 bool consumeQuietRelaunch(Preferences& preferences, const QDateTime& now) {
     try {
         const QDateTime at =
-            QDateTime::fromString(preferences.value(markKey).toString(), Qt::ISODate);
+            QDateTime::fromString(preferences.get(PreferenceKeys::quietRelaunchAt), Qt::ISODate);
         if (!at.isValid())
             return false;
-        preferences.remove(markKey);
+        preferences.clear(PreferenceKeys::quietRelaunchAt);
         const qint64 since = at.msecsTo(now);
         return since >= 0 && since < std::chrono::milliseconds(quietRelaunchWindow).count();
     } catch (...) {

@@ -13,7 +13,7 @@
 UrlOpener offeringOpener(AppState& state, QWidget* context) {
     return [&state, context = QPointer<QWidget>(context)](const QUrl& url) {
         const QString link = url.toString();
-        if (state._openLink(link))
+        if (state.openPageLink(link))
             return true;
         if (context && state.opensHere(link))
             offerLinkToCopy(context, link);

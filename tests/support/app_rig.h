@@ -19,6 +19,9 @@ struct Rig {
     std::shared_ptr<SeatClient> seats;
     std::shared_ptr<KeepReadyPolicy> alwaysOn; // none: no open-at-login or wake agent
     std::shared_ptr<MicAccess> mic;            // none: no permission to report
+    // The shell's side, asked at each use: a test may set them before or after build().
+    std::function<bool(const QUrl&)> urlOpener; // none: nothing opens
+    std::function<void()> onQuit;
     std::unique_ptr<AppState> app;
 
     // Lets work that is due now end, so no coroutine is left waiting when the test is over.
@@ -35,6 +38,11 @@ struct Rig {
         setup.seats = seats;
         setup.alwaysOn = alwaysOn;
         setup.mic = mic;
+        setup.urlOpener = [this](const QUrl& url) { return urlOpener && urlOpener(url); };
+        setup.onQuit = [this] {
+            if (onQuit)
+                onQuit();
+        };
         setup.makeWorker = [this](WorkerProcess::ExitCallback onExit, const QProcessEnvironment&) {
             pending->onExit = std::move(onExit);
             return std::unique_ptr<WorkerLink>(std::move(pending));
