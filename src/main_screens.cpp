@@ -155,6 +155,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
 
     notice_ = plainLabel(this);
     notice_->setObjectName("notice");
+    notice_->setProperty("role", "notice");
     notice_->setAlignment(Qt::AlignCenter);
     notice_->hide();
     outer->addWidget(notice_);

@@ -140,6 +140,7 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
 
     residentHint_ = new QFrame(page);
     residentHint_->setObjectName("resident-hint");
+    residentHint_->setProperty("panel", "hint");
     auto* hintRow = new QHBoxLayout(residentHint_);
     hintRow->setContentsMargins(12, 8, 6, 8);
     hintRow->addWidget(smallText(QStringLiteral("Tessil now lives in your %1 — look for its icon "
@@ -285,6 +286,7 @@ QWidget* MainScreen::_topBar() {
     row->addWidget(wordmark);
     glyph_ = plainLabel(bar);
     glyph_->setObjectName("mode-glyph");
+    glyph_->setProperty("mode", "safe");
     QFont glyphFont = glyph_->font();
     glyphFont.setPixelSize(18);
     glyph_->setFont(glyphFont);
@@ -300,6 +302,7 @@ QWidget* MainScreen::_topBar() {
     row->addStretch(1);
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName("refresh");
+    refresh->setProperty("kind", "glyph");
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAccessibleName(refresh->toolTip());
     refresh->setText(QStringLiteral("↻"));
