@@ -56,7 +56,7 @@ struct ControlState {
 
 // A push button: its properties and what holds it.
 struct PushButtonFacts {
-    QString kind; // empty (filled), "tonal", "outlined", "text" or "link"
+    QString kind{}; // empty (filled), "tonal", "outlined", "text" or "link"
     bool flat = false;
     bool compact = false;
     bool emphasised = false; // filled whatever its kind
@@ -72,9 +72,9 @@ ButtonLook pushButtonLook(const PushButtonFacts& button, ControlState state, con
 
 // A tool button: its kind ("glyph": a large character in the quiet colour) and where it is.
 struct ToolButtonFacts {
-    QString kind;
+    QString kind{};
     bool onNoticePanel = false;
-    QColor paletteText; // its palette's button text, which it keeps unless its kind says
+    QColor paletteText{}; // its palette's button text, which it keeps unless its kind says
 };
 ButtonLook toolButtonLook(const ToolButtonFacts& button, ControlState state, const Tones& c);
 
@@ -87,13 +87,13 @@ Box fieldBox(const FieldFacts& field, ControlState state, const Tones& c);
 
 // A label: its properties and what holds it.
 struct LabelFacts {
-    QString mode; // a mark of the mode: "safe" or "control"
-    QString role; // "notice": the short notice at the bottom of a window
-    QString tone; // "good", "warn" or "error"
+    QString mode{}; // a mark of the mode: "safe" or "control"
+    QString role{}; // "notice": the short notice at the bottom of a window
+    QString tone{}; // "good", "warn" or "error"
     bool wordmark = false;
     bool chip = false;
-    QString panel;      // the kind of panel it is on, if any
-    QString parentTone; // "muted": a row whose text and marks are all in the quiet colour
+    QString panel{};      // the kind of panel it is on, if any
+    QString parentTone{}; // "muted": a row whose text and marks are all in the quiet colour
     bool inControlModeCard = false;
     bool onOverlay = false;
     bool inErrorRow = false;
@@ -108,9 +108,9 @@ struct FrameFacts {
     bool card = false;
     bool chip = false;
     bool overlay = false;
-    QString mode;
-    QString role;
-    QString panel; // "error", "notice", "quiet" or "hint"
+    QString mode{};
+    QString role{};
+    QString panel{}; // "error", "notice", "quiet" or "hint"
 };
 // The surface the frame is drawn on, where the theme gives it one.
 std::optional<Box> surfaceOf(const FrameFacts& frame, const Tones& c);
