@@ -1,7 +1,7 @@
 #include "main_screens.h"
 
 #include "platform/app_log.h"
-#include "theme/suite_theme.h"
+#include "theme/brand_mark.h"
 #include "views/common.h"
 #include "views/line_icons.h"
 #include "views/tessil_splash.h"

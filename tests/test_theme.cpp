@@ -3,6 +3,7 @@
 #include "screens/mode_card.h"
 #include "support/find.h"
 #include "theme/brand_icons.h"
+#include "theme/brand_mark.h"
 #include "theme/suite_looks.h"
 #include "theme/suite_style.h"
 #include "theme/suite_theme.h"

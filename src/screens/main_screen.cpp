@@ -14,7 +14,7 @@
 #include "screens/status_card.h"
 #include "screens/terms_needed_card.h"
 #include "screens/users_card.h"
-#include "theme/suite_theme.h"
+#include "theme/brand_mark.h"
 #include "views/add_ai_dialog.h"
 #include "views/audio_input_picker.h"
 #include "views/common.h"
