@@ -117,9 +117,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
     message_ = selectable("fatal", card);
     column->addWidget(message_);
     tried_ = selectable("fatal-tried", card);
-    QFont small = tried_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    tried_->setFont(small);
+    tried_->setProperty("role", "small");
     column->addWidget(tried_);
 
     auto* buttons = new QHBoxLayout;

@@ -1198,6 +1198,29 @@ private slots:
         }
     }
 
+    // Small text is one size wherever it is: the title chips and the fatal screen's line of
+    // tries take the theme's small role.
+    void smallTextIsOneSize() {
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        QLabel* small = smallText(QStringLiteral("Demo board"), "demo-note", &page);
+        column->addWidget(small);
+        auto* chip = new TitleChip(QStringLiteral("Dev"), &page);
+        column->addWidget(chip);
+        auto* fatal = new FatalScreen(
+            SystemClock::instance(), [] {}, &page);
+        fatal->present(
+            {QStringLiteral("Couldn't reach Tessil."), QStringLiteral("Tried 4 times"), {}, {}});
+        column->addWidget(fatal);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const double size = small->font().pointSizeF();
+        QVERIFY(size < QApplication::font().pointSizeF());
+        QCOMPARE(chip->font().pointSizeF(), size);
+        QCOMPARE(chip->font().weight(), QFont::Medium);
+        QCOMPARE(control<QLabel>(fatal, "fatal-tried")->font().pointSizeF(), size);
+    }
+
     void modeResolves() {
         QCOMPARE(prefersDark(ThemeMode::light, true), false);
         QCOMPARE(prefersDark(ThemeMode::dark, false), true);
