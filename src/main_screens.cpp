@@ -1,7 +1,7 @@
 #include "main_screens.h"
 
 #include "platform/app_log.h"
-#include "theme/suite_theme.h"
+#include "theme/brand_mark.h"
 #include "views/common.h"
 #include "views/line_icons.h"
 #include "views/tessil_splash.h"
@@ -117,9 +117,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
     message_ = selectable("fatal", card);
     column->addWidget(message_);
     tried_ = selectable("fatal-tried", card);
-    QFont small = tried_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    tried_->setFont(small);
+    tried_->setProperty("role", "small");
     column->addWidget(tried_);
 
     auto* buttons = new QHBoxLayout;
@@ -155,6 +153,7 @@ FatalScreen::FatalScreen(Clock& clock, std::function<void()> retry, QWidget* par
 
     notice_ = plainLabel(this);
     notice_->setObjectName("notice");
+    notice_->setProperty("role", "notice");
     notice_->setAlignment(Qt::AlignCenter);
     notice_->hide();
     outer->addWidget(notice_);

@@ -3,9 +3,12 @@
 #include "screens/mode_card.h"
 #include "support/find.h"
 #include "theme/brand_icons.h"
+#include "theme/brand_mark.h"
+#include "theme/suite_looks.h"
 #include "theme/suite_style.h"
 #include "theme/suite_theme.h"
 #include "views/common.h"
+#include "views/message_banner.h"
 #include "views/readiness_banner.h"
 #include "views/tessil_splash.h"
 
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -233,7 +237,71 @@ private:
     QFrame* card_;
     QVBoxLayout* rows_;
 };
+
+// A look in the theme's colours by name; an empty name stands for no colour.
+struct Want {
+    QString fill{};
+    QString text{};
+    QString edge{};
+    int edgeWidth = 0;
+    double radius = 0;
+    QMargins padding{};
+    QSize minimum{0, 0};
+};
+
+QColor named(const Tones& c, const QString& name) {
+    return name.isEmpty() ? QColor(Qt::transparent) : c(qPrintable(name));
+}
+
+// What differs between a box and the one wanted; empty when they agree.
+QString boxMismatch(const Box& box, const Want& want, const Tones& c) {
+    QStringList wrong;
+    if (box.fill != named(c, want.fill))
+        wrong << "fill " + box.fill.name(QColor::HexArgb);
+    if (box.edge != named(c, want.edge))
+        wrong << "edge " + box.edge.name(QColor::HexArgb);
+    if (box.edgeWidth != want.edgeWidth)
+        wrong << QStringLiteral("edge width %1").arg(box.edgeWidth);
+    if (box.radius != want.radius)
+        wrong << QStringLiteral("radius %1").arg(box.radius);
+    if (box.padding != want.padding)
+        wrong << QStringLiteral("padding %1 %2 %3 %4")
+                     .arg(box.padding.left())
+                     .arg(box.padding.top())
+                     .arg(box.padding.right())
+                     .arg(box.padding.bottom());
+    return wrong.join(", ");
+}
+
+QString buttonMismatch(const ButtonLook& look, const Want& want, const Tones& c) {
+    QStringList wrong;
+    if (const QString box = boxMismatch(look.box, want, c); !box.isEmpty())
+        wrong << box;
+    if (look.text != named(c, want.text))
+        wrong << "text " + look.text.name(QColor::HexArgb);
+    if (look.minimum != want.minimum)
+        wrong << QStringLiteral("minimum %1 × %2")
+                     .arg(look.minimum.width())
+                     .arg(look.minimum.height());
+    return wrong.join(", ");
+}
+
+// Every widget's identifier changed, as a rename would: the look must not follow.
+void renameAll(QWidget* root) {
+    QList<QWidget*> all = root->findChildren<QWidget*>();
+    all << root;
+    for (QWidget* each : all)
+        each->setObjectName(each->objectName() + QStringLiteral("-renamed"));
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Want)
+Q_DECLARE_METATYPE(ControlState)
+Q_DECLARE_METATYPE(PushButtonFacts)
+Q_DECLARE_METATYPE(ToolButtonFacts)
+Q_DECLARE_METATYPE(FieldFacts)
+Q_DECLARE_METATYPE(LabelFacts)
+Q_DECLARE_METATYPE(FrameFacts)
 
 class TestTheme : public QObject {
     Q_OBJECT
@@ -752,6 +820,405 @@ private slots:
         fatal.setTrying(true);
         wrong = wrongColours(retry, c.onSecondaryContainer, c.secondaryContainer);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Each look is asked for by a property: renaming every widget leaves every pixel as it was.
+    void renamingKeepsTheLook_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("view");
+        for (bool dark : {false, true})
+            for (const char* view : {"control mode card", "trying again", "readiness", "message"})
+                QTest::addRow("%s, %s", view, dark ? "dark" : "light") << dark << view;
+    }
+    void renamingKeepsTheLook() {
+        QFETCH(bool, dark);
+        QFETCH(QString, view);
+        applySuiteTheme(*qApp, dark);
+        QWidget page;
+        page.resize(640, 480);
+        auto* column = new QVBoxLayout(&page);
+        if (view == QLatin1String("control mode card")) {
+            auto* card = new ModeCard(&page);
+            const QJsonObject arming{{"mode", "APPLY"}, {"can_apply", true}};
+            card->present(TessilStatus({{"arming", arming}}), false, 600);
+            column->addWidget(card);
+        } else if (view == QLatin1String("trying again")) {
+            auto* fatal = new FatalScreen(
+                SystemClock::instance(), [] {}, &page);
+            fatal->present({QStringLiteral("Couldn't reach Tessil."), {}, {}, {}});
+            fatal->setTrying(true);
+            column->addWidget(fatal);
+        } else if (view == QLatin1String("readiness")) {
+            QJsonObject doc = notReady();
+            doc["listening"] = QStringLiteral("Listening to QL5 Dante, channels 1–2");
+            const Readiness readiness(doc);
+            column->addWidget(new ReadinessBanner(readiness, {}, {}, &page));
+            column->addWidget(new ReadinessNotices(readiness, {}, {}, &page));
+            column->addWidget(new ReadinessListening(readiness, &page));
+        } else {
+            auto* scroll = new QScrollArea(&page);
+            column->addWidget(scroll);
+            auto* banner = new MessageBanner(scroll);
+            banner->present(QStringLiteral("Couldn't save the schedule."), QStringLiteral("x"));
+        }
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage before = page.grab().toImage();
+        renameAll(&page);
+        applySuiteTheme(*qApp, dark); // a new style polishes every widget afresh
+        QCOMPARE(page.grab().toImage(), before);
+    }
+
+    void pushButtonLooks_data() {
+        QTest::addColumn<PushButtonFacts>("facts");
+        QTest::addColumn<ControlState>("state");
+        QTest::addColumn<Want>("want");
+        const Want filled{.fill = "primaryFill",
+                          .text = "onPrimary",
+                          .edgeWidth = 2,
+                          .radius = 20,
+                          .padding = {18, 0, 18, 0},
+                          .minimum = {80, 36}};
+        const auto but = [](Want want, auto change) {
+            change(want);
+            return want;
+        };
+        const ControlState rest;
+        const ControlState hover{.hover = true};
+        const ControlState pressed{.pressed = true};
+        const ControlState off{.enabled = false};
+        const ControlState focus{.focus = true};
+        const PushButtonFacts tonal{.kind = "tonal"};
+        const PushButtonFacts outlined{.kind = "outlined"};
+        const PushButtonFacts text{.kind = "text"};
+        const PushButtonFacts link{.kind = "link"};
+        const PushButtonFacts chip{.chip = true};
+        const PushButtonFacts fix{.compact = true, .inErrorRow = true};
+        const Want quiet = but(filled, [](Want& w) {
+            w.fill = "";
+            w.text = "primaryText";
+            w.padding = {10, 0, 10, 0};
+            w.minimum = {0, 36};
+        });
+        const Want outline{.text = "primaryText",
+                           .edge = "fieldOutline",
+                           .edgeWidth = 1,
+                           .radius = 20,
+                           .padding = {19, 0, 19, 0},
+                           .minimum = {0, 38}};
+        const Want linkLook{.text = "primaryText", .edgeWidth = 2, .radius = 4};
+        const Want chipLook{.text = "onSurface",
+                            .edge = "fieldOutline",
+                            .edgeWidth = 1,
+                            .radius = 8,
+                            .padding = {10, 4, 10, 4}};
+        const Want fixLook{.fill = "onError",
+                           .text = "errorFill",
+                           .edgeWidth = 2,
+                           .radius = 6,
+                           .padding = {10, 2, 10, 2},
+                           .minimum = {0, 28}};
+        const auto row = [](const char* name, const PushButtonFacts& facts, ControlState state,
+                            const Want& want) { QTest::newRow(name) << facts << state << want; };
+        row("filled", {}, rest, filled);
+        row("filled under the pointer", {}, hover,
+            but(filled, [](Want& w) { w.fill = "primaryHover"; }));
+        row("filled pressed", {}, pressed, but(filled, [](Want& w) { w.fill = "primaryPressed"; }));
+        row("filled off", {}, off, but(filled, [](Want& w) {
+                w.fill = "disabledContainer";
+                w.text = "disabledContent";
+            }));
+        const Want tonalLook = but(filled, [](Want& w) {
+            w.fill = "secondaryContainer";
+            w.text = "onSecondaryContainer";
+            w.minimum = {0, 36};
+        });
+        row("tonal", tonal, rest, tonalLook);
+        row("tonal pressed", tonal, pressed,
+            but(tonalLook, [](Want& w) { w.fill = "tonalPressed"; }));
+        row("tonal off", tonal, off, but(tonalLook, [](Want& w) {
+                w.fill = "disabledContainer";
+                w.text = "disabledContent";
+            }));
+        row("tonal on a notice panel", {.kind = "tonal", .onNoticePanel = true}, rest,
+            but(tonalLook, [](Want& w) { w.fill = "card"; }));
+        row("compact", {.compact = true}, rest, but(filled, [](Want& w) {
+                w.radius = 15;
+                w.padding = {12, 0, 12, 0};
+                w.minimum = {80, 26};
+            }));
+        row("outlined", outlined, rest, outline);
+        row("outlined off", outlined, off, but(outline, [](Want& w) {
+                w.text = "disabledContent";
+                w.edge = "disabledContainer";
+            }));
+        // The ring takes the edge's place: two points wide, and a point less room inside.
+        row("outlined focused", outlined, focus, but(outline, [](Want& w) {
+                w.edge = "focus";
+                w.edgeWidth = 2;
+                w.padding = {18, 0, 18, 0};
+                w.minimum = {0, 36};
+            }));
+        row("text", text, rest, quiet);
+        row("text under the pointer", text, hover, but(quiet, [](Want& w) { w.fill = "hover"; }));
+        row("text off", text, off, but(quiet, [](Want& w) { w.text = "disabledContent"; }));
+        row("flat", {.flat = true}, rest, quiet);
+        row("text without inset", {.kind = "text", .noInset = true}, rest, but(quiet, [](Want& w) {
+                w.padding = {4, 0, 4, 0};
+                w.radius = 8;
+            }));
+        row("emphasised text", {.kind = "text", .emphasised = true}, rest, but(quiet, [](Want& w) {
+                w.fill = "primaryFill";
+                w.text = "onPrimary";
+            }));
+        // Trying again stays readable while it cannot be pressed.
+        row("busy and off", {.busy = true}, off, but(filled, [](Want& w) {
+                w.fill = "secondaryContainer";
+                w.text = "onSecondaryContainer";
+            }));
+        row("link", link, rest, linkLook);
+        row("link under the pointer", link, hover, linkLook);
+        row("flat link under the pointer", {.kind = "link", .flat = true}, hover,
+            but(linkLook, [](Want& w) { w.fill = "hover"; }));
+        row("link off", link, off, but(linkLook, [](Want& w) { w.text = "disabledContent"; }));
+        row("link on the overlay, focused", {.kind = "link", .onOverlay = true}, focus,
+            but(linkLook, [](Want& w) {
+                w.text = "inversePrimary";
+                w.edge = "onInverseSurface";
+            }));
+        row("chip", chip, rest, chipLook);
+        row("chosen chip", chip, {.checked = true}, but(chipLook, [](Want& w) {
+                w.fill = w.edge = "primaryFill";
+                w.text = "onPrimary";
+            }));
+        row("chip off", chip, off, but(chipLook, [](Want& w) {
+                w.text = "disabledContent";
+                w.edge = "disabledContainer";
+            }));
+        row("chip focused", chip, focus, but(chipLook, [](Want& w) {
+                w.edge = "focus";
+                w.edgeWidth = 2;
+                w.padding = {9, 3, 9, 3};
+            }));
+        row("fix on the error panel", fix, rest, fixLook);
+        row("fix focused", fix, focus, but(fixLook, [](Want& w) { w.edge = "errorFocus"; }));
+        row("filled over the page, focused", {.overPage = true}, focus, but(filled, [](Want& w) {
+                w.edge = "focus";
+                w.edgeWidth = 0;
+            }));
+        row("outlined over the page", {.kind = "outlined", .overPage = true}, rest, outline);
+    }
+    void pushButtonLooks() {
+        QFETCH(PushButtonFacts, facts);
+        QFETCH(ControlState, state);
+        QFETCH(Want, want);
+        for (bool dark : {false, true}) {
+            const Tones c(dark);
+            const QString wrong = buttonMismatch(pushButtonLook(facts, state, c), want, c);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+
+    void toolButtonLooks_data() {
+        QTest::addColumn<ToolButtonFacts>("facts");
+        QTest::addColumn<ControlState>("state");
+        QTest::addColumn<Want>("want");
+        // The palette's own text colour is given as the tertiary, to tell it apart.
+        const Want rest{.text = "tertiary", .edgeWidth = 2, .radius = 8, .minimum = {0, 0}};
+        const auto but = [](Want want, auto change) {
+            change(want);
+            return want;
+        };
+        QTest::newRow("at rest") << ToolButtonFacts{} << ControlState{} << rest;
+        QTest::newRow("under the pointer") << ToolButtonFacts{} << ControlState{.hover = true}
+                                           << but(rest, [](Want& w) { w.fill = "hover"; });
+        QTest::newRow("pressed") << ToolButtonFacts{}
+                                 << ControlState{.hover = true, .pressed = true}
+                                 << but(rest, [](Want& w) { w.fill = "pressed"; });
+        QTest::newRow("focused") << ToolButtonFacts{} << ControlState{.focus = true}
+                                 << but(rest, [](Want& w) { w.edge = "focus"; });
+        QTest::newRow("glyph") << ToolButtonFacts{.kind = "glyph"} << ControlState{}
+                               << but(rest, [](Want& w) {
+                                      w.text = "onSurfaceVariant";
+                                      w.padding = {2, 2, 2, 2};
+                                  });
+        QTest::newRow("on a notice panel")
+            << ToolButtonFacts{.onNoticePanel = true} << ControlState{}
+            << but(rest, [](Want& w) { w.text = "onSecondaryContainer"; });
+    }
+    void toolButtonLooks() {
+        QFETCH(ToolButtonFacts, facts);
+        QFETCH(ControlState, state);
+        QFETCH(Want, want);
+        for (bool dark : {false, true}) {
+            const Tones c(dark);
+            facts.paletteText = c("tertiary");
+            const QString wrong = buttonMismatch(toolButtonLook(facts, state, c), want, c);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+
+    void fieldBoxes_data() {
+        QTest::addColumn<FieldFacts>("facts");
+        QTest::addColumn<ControlState>("state");
+        QTest::addColumn<Want>("want");
+        const Want rest{
+            .edge = "fieldOutline", .edgeWidth = 1, .radius = 4, .padding = {8, 5, 8, 5}};
+        const auto but = [](Want want, auto change) {
+            change(want);
+            return want;
+        };
+        const auto focused = [](Want& w) {
+            w.edge = "primaryText";
+            w.edgeWidth = 2;
+            w.padding = {7, 4, 7, 4};
+        };
+        QTest::newRow("at rest") << FieldFacts{} << ControlState{} << rest;
+        QTest::newRow("under the pointer") << FieldFacts{} << ControlState{.hover = true}
+                                           << but(rest, [](Want& w) { w.edge = "onSurface"; });
+        QTest::newRow("focused") << FieldFacts{} << ControlState{.hover = true, .focus = true}
+                                 << but(rest, focused);
+        QTest::newRow("in error") << FieldFacts{.error = true} << ControlState{.hover = true}
+                                  << but(rest, [](Want& w) { w.edge = "errorText"; });
+        QTest::newRow("in error, focused")
+            << FieldFacts{.error = true} << ControlState{.focus = true} << but(rest, [&](Want& w) {
+                   focused(w);
+                   w.edge = "errorText";
+               });
+        QTest::newRow("off, in error")
+            << FieldFacts{.error = true} << ControlState{.enabled = false}
+            << but(rest, [](Want& w) { w.edge = "disabledContainer"; });
+        // The drop-down keeps room for its arrow.
+        QTest::newRow("drop-down")
+            << FieldFacts{.dropDown = true} << ControlState{} << but(rest, [](Want& w) {
+                   w.padding = {8, 5, 26, 5};
+               });
+        QTest::newRow("drop-down, focused")
+            << FieldFacts{.dropDown = true} << ControlState{.focus = true}
+            << but(rest, [&](Want& w) {
+                   focused(w);
+                   w.padding = {7, 4, 25, 4};
+               });
+    }
+    void fieldBoxes() {
+        QFETCH(FieldFacts, facts);
+        QFETCH(ControlState, state);
+        QFETCH(Want, want);
+        for (bool dark : {false, true}) {
+            const Tones c(dark);
+            const QString wrong = boxMismatch(fieldBox(facts, state, c), want, c);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+
+    void labelColours_data() {
+        QTest::addColumn<LabelFacts>("facts");
+        QTest::addColumn<QString>("colour"); // empty: the label keeps its palette
+        QTest::newRow("plain") << LabelFacts{} << "";
+        QTest::newRow("Control Mode's mark") << LabelFacts{.mode = "control"} << "warnText";
+        QTest::newRow("Control Mode's chip")
+            << LabelFacts{.mode = "control", .chip = true} << "warnText";
+        QTest::newRow("Safe Mode's mark") << LabelFacts{.mode = "safe"} << "primary";
+        QTest::newRow("on Control Mode's card")
+            << LabelFacts{.inControlModeCard = true} << "warnText";
+        QTest::newRow("on the overlay") << LabelFacts{.onOverlay = true} << "onInverseSurface";
+        QTest::newRow("short notice") << LabelFacts{.role = "notice"} << "onNotice";
+        QTest::newRow("in a muted row") << LabelFacts{.parentTone = "muted"} << "onSurfaceVariant";
+        QTest::newRow("on the error panel") << LabelFacts{.panel = "error"} << "onError";
+        QTest::newRow("on a row of the error panel") << LabelFacts{.inErrorRow = true} << "onError";
+        QTest::newRow("on a notice panel")
+            << LabelFacts{.panel = "notice"} << "onSecondaryContainer";
+        QTest::newRow("on a quiet panel") << LabelFacts{.panel = "quiet"} << "onSurface";
+        QTest::newRow("the panel before the tone")
+            << LabelFacts{.tone = "error", .panel = "quiet"} << "onSurface";
+        QTest::newRow("error") << LabelFacts{.tone = "error"} << "errorText";
+        QTest::newRow("warn") << LabelFacts{.tone = "warn"} << "warnText";
+        QTest::newRow("good") << LabelFacts{.tone = "good"} << "goodText";
+        QTest::newRow("wordmark") << LabelFacts{.wordmark = true} << "primary";
+        QTest::newRow("chip") << LabelFacts{.chip = true} << "tertiary";
+    }
+    void labelColours() {
+        QFETCH(LabelFacts, facts);
+        QFETCH(QString, colour);
+        for (bool dark : {false, true}) {
+            const Tones c(dark);
+            const std::optional<QColor> found = labelColour(facts, c);
+            QCOMPARE(found.has_value(), !colour.isEmpty());
+            if (found)
+                QCOMPARE(*found, c(qPrintable(colour)));
+        }
+    }
+
+    void surfaces_data() {
+        QTest::addColumn<FrameFacts>("facts");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<Want>("want");
+        const auto row = [](const char* name, const FrameFacts& facts, const Want& want) {
+            QTest::newRow(name) << facts << true << want;
+        };
+        QTest::newRow("plain frame") << FrameFacts{} << false << Want{};
+        QTest::newRow("a panel of no kind") << FrameFacts{.panel = "other"} << false << Want{};
+        row("tool tip", {.toolTip = true, .label = true},
+            {.fill = "notice", .padding = {8, 4, 8, 4}});
+        row("card", {.card = true},
+            {.fill = "card", .edge = "outline", .edgeWidth = 1, .radius = 16});
+        // Its wider edge takes a point of the room inside, so its content stays where Safe
+        // Mode's is.
+        row("Control Mode's card", {.card = true, .mode = "control"},
+            {.fill = "warnContainer",
+             .edge = "warn",
+             .edgeWidth = 2,
+             .radius = 16,
+             .padding = {-1, -1, -1, -1}});
+        row("chip", {.label = true, .chip = true},
+            {.edge = "tertiary", .edgeWidth = 1, .radius = 6});
+        row("Control Mode's chip", {.label = true, .chip = true, .mode = "control"},
+            {.fill = "warnContainer", .edge = "warn", .edgeWidth = 1, .radius = 6});
+        row("short notice", {.label = true, .role = "notice"},
+            {.fill = "notice", .radius = 8, .padding = {16, 10, 16, 10}});
+        row("overlay", {.overlay = true},
+            {.fill = "inverseSurface", .edge = "inverseOutline", .edgeWidth = 1, .radius = 8});
+        row("error panel", {.panel = "error"}, {.fill = "errorFill", .radius = 12});
+        row("notice panel", {.panel = "notice"}, {.fill = "secondaryContainer", .radius = 12});
+        row("quiet panel", {.panel = "quiet"}, {.fill = "surfaceContainerHighest", .radius = 12});
+        row("hint", {.panel = "hint"}, {.fill = "surfaceContainerHighest", .radius = 8});
+    }
+    void surfaces() {
+        QFETCH(FrameFacts, facts);
+        QFETCH(bool, drawn);
+        QFETCH(Want, want);
+        for (bool dark : {false, true}) {
+            const Tones c(dark);
+            const std::optional<Box> box = surfaceOf(facts, c);
+            QCOMPARE(box.has_value(), drawn);
+            if (box) {
+                const QString wrong = boxMismatch(*box, want, c);
+                QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            }
+        }
+    }
+
+    // Small text is one size wherever it is: the title chips and the fatal screen's line of
+    // tries take the theme's small role.
+    void smallTextIsOneSize() {
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        QLabel* small = smallText(QStringLiteral("Demo board"), "demo-note", &page);
+        column->addWidget(small);
+        auto* chip = new TitleChip(QStringLiteral("Dev"), &page);
+        column->addWidget(chip);
+        auto* fatal = new FatalScreen(
+            SystemClock::instance(), [] {}, &page);
+        fatal->present(
+            {QStringLiteral("Couldn't reach Tessil."), QStringLiteral("Tried 4 times"), {}, {}});
+        column->addWidget(fatal);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const double size = small->font().pointSizeF();
+        QVERIFY(size < QApplication::font().pointSizeF());
+        QCOMPARE(chip->font().pointSizeF(), size);
+        QCOMPARE(chip->font().weight(), QFont::Medium);
+        QCOMPARE(control<QLabel>(fatal, "fatal-tried")->font().pointSizeF(), size);
     }
 
     void modeResolves() {

@@ -3,7 +3,7 @@
 #include "app_state/app_state.h"
 #include "base/json_read.h"
 #include "screens/busy_spinner.h"
-#include "theme/suite_theme.h"
+#include "theme/brand_mark.h"
 #include "views/common.h"
 #include "views/connector_handoff.h"
 #include "views/fade.h"

@@ -14,7 +14,7 @@
 #include "screens/status_card.h"
 #include "screens/terms_needed_card.h"
 #include "screens/users_card.h"
-#include "theme/suite_theme.h"
+#include "theme/brand_mark.h"
 #include "views/add_ai_dialog.h"
 #include "views/audio_input_picker.h"
 #include "views/common.h"
@@ -140,6 +140,7 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
 
     residentHint_ = new QFrame(page);
     residentHint_->setObjectName("resident-hint");
+    residentHint_->setProperty("panel", "hint");
     auto* hintRow = new QHBoxLayout(residentHint_);
     hintRow->setContentsMargins(12, 8, 6, 8);
     hintRow->addWidget(smallText(QStringLiteral("Tessil now lives in your %1 — look for its icon "
@@ -284,6 +285,7 @@ QWidget* MainScreen::_topBar() {
     row->addWidget(wordmark);
     glyph_ = plainLabel(bar);
     glyph_->setObjectName("mode-glyph");
+    glyph_->setProperty("mode", "safe");
     QFont glyphFont = glyph_->font();
     glyphFont.setPixelSize(18);
     glyph_->setFont(glyphFont);
@@ -299,6 +301,7 @@ QWidget* MainScreen::_topBar() {
     row->addStretch(1);
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName("refresh");
+    refresh->setProperty("kind", "glyph");
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAccessibleName(refresh->toolTip());
     refresh->setText(QStringLiteral("↻"));

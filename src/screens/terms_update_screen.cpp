@@ -1,7 +1,7 @@
 #include "screens/terms_update_screen.h"
 
 #include "app_state/app_state.h"
-#include "theme/suite_theme.h"
+#include "theme/brand_mark.h"
 #include "views/common.h"
 #include "views/flow_layout.h"
 #include "views/link_offer.h"

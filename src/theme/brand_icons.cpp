@@ -1,5 +1,6 @@
 #include "theme/brand_icons.h"
 
+#include "theme/brand_mark.h"
 #include "theme/suite_theme.h"
 
 #include <QPainter>

@@ -1,5 +1,6 @@
 #include "theme/suite_style.h"
 
+#include "theme/suite_looks.h"
 #include "theme/suite_theme.h"
 
 #include <QAbstractItemView>
@@ -21,23 +22,6 @@
 #include <QToolButton>
 
 namespace {
-// What a box is drawn with: its fill, its edge and the room inside the edge.
-struct Box {
-    explicit Box(QColor fill = Qt::transparent, double radius = 0, QColor edge = Qt::transparent,
-                 int edgeWidth = 0, QMargins padding = {})
-        : fill(fill), edge(edge), edgeWidth(edgeWidth), radius(radius), padding(padding) {}
-
-    QColor fill;
-    QColor edge;
-    int edgeWidth;
-    double radius;
-    QMargins padding;
-
-    QMargins inset() const {
-        return padding + QMargins(edgeWidth, edgeWidth, edgeWidth, edgeWidth);
-    }
-};
-
 QPainterPath rounded(const QRectF& rect, double radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
@@ -90,31 +74,20 @@ const QWidget* parentOf(const QWidget* widget) {
     return widget ? widget->parentWidget() : nullptr;
 }
 
-bool isPanel(const QWidget* widget, const char* kind) {
-    return widget && qobject_cast<const QFrame*>(widget) &&
-           widget->property("panel").toString() == QLatin1String(kind);
+QString panelOf(const QWidget* widget) {
+    return qobject_cast<const QFrame*>(widget) ? text(widget, "panel") : QString();
 }
 
-// A row of the error panel: its buttons are white on the red.
+// A row of the error panel: what it holds is white on the red.
 bool inErrorRow(const QWidget* widget) {
     const QWidget* row = parentOf(widget);
-    return row && row->inherits("ReadinessReasonRow") && isPanel(row->parentWidget(), "error");
+    return flag(row, "panelRow") && panelOf(parentOf(row)) == QLatin1String("error");
 }
 
-bool isOverlay(const QWidget* widget) {
-    return widget && widget->objectName() == QLatin1String("banner-strip") &&
-           widget->property("overlay").toBool();
-}
-
+// A card wearing Control Mode's warning look.
 bool isControlModeCard(const QWidget* widget) {
-    return widget && qobject_cast<const QFrame*>(widget) &&
-           widget->objectName() == QLatin1String("mode-card") &&
-           widget->property("mode").toString() == QLatin1String("control");
-}
-
-bool isControlMode(const QWidget* widget, const char* id) {
-    return widget && widget->objectName() == QLatin1String(id) &&
-           widget->property("mode").toString() == QLatin1String("control");
+    return qobject_cast<const QFrame*>(widget) && flag(widget, "card") &&
+           text(widget, "mode") == QLatin1String("control");
 }
 
 // A control on a row laid over a scrolling page, outside the page itself.
@@ -130,12 +103,78 @@ bool isDropDownList(const QWidget* widget) {
            widget->window()->inherits("QComboBoxPrivateContainer");
 }
 
-// A button's look in its state, with the least room its contents take.
-struct ButtonLook {
-    Box box;
-    QColor text;
-    QSize minimum;
-};
+ControlState stateOf(const QStyleOption* option) {
+    const QStyle::State state = option->state;
+    const bool enabled = state & QStyle::State_Enabled;
+    return {.enabled = enabled,
+            .hover = enabled && (state & QStyle::State_MouseOver),
+            .pressed = enabled && (state & QStyle::State_Sunken),
+            .checked = bool(state & QStyle::State_On),
+            .focus = bool(state & QStyle::State_HasFocus)};
+}
+
+ButtonLook pushButtonLook(const QStyleOption* option, const QWidget* widget,
+                          const SuiteStyle& style) {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const PushButtonFacts facts{.kind = kindOf(widget),
+                                .flat = button && (button->features & QStyleOptionButton::Flat),
+                                .compact = flag(widget, "compact"),
+                                .emphasised = flag(widget, "emphasised"),
+                                .chip = flag(widget, "chip"),
+                                .busy = flag(widget, "busy"),
+                                .noInset = text(widget, "inset") == QLatin1String("none"),
+                                .onNoticePanel =
+                                    panelOf(parentOf(widget)) == QLatin1String("notice"),
+                                .inErrorRow = inErrorRow(widget),
+                                .onOverlay = flag(parentOf(widget), "overlay"),
+                                .overPage = floatsOverPage(widget)};
+    return pushButtonLook(facts, stateOf(option), style.tones());
+}
+
+ButtonLook toolButtonLook(const QStyleOption* option, const QWidget* widget,
+                          const SuiteStyle& style) {
+    const ToolButtonFacts facts{.kind = kindOf(widget),
+                                .onNoticePanel =
+                                    panelOf(parentOf(widget)) == QLatin1String("notice"),
+                                .paletteText = option->palette.color(QPalette::ButtonText)};
+    return toolButtonLook(facts, stateOf(option), style.tones());
+}
+
+Box fieldBox(const QStyleOption* option, const QWidget* widget, const SuiteStyle& style) {
+    const FieldFacts facts{.dropDown = bool(qobject_cast<const QComboBox*>(widget)),
+                           .error =
+                               qobject_cast<const QLineEdit*>(widget) && flag(widget, "error")};
+    return fieldBox(facts, stateOf(option), style.tones());
+}
+
+std::optional<QColor> labelColour(const QLabel* label, const SuiteStyle& style) {
+    const QWidget* parent = label->parentWidget();
+    const LabelFacts facts{.mode = text(label, "mode"),
+                           .role = text(label, "role"),
+                           .tone = text(label, "tone"),
+                           .wordmark = flag(label, "wordmark"),
+                           .chip = flag(label, "chip"),
+                           .panel = panelOf(parent),
+                           .parentTone = text(parent, "tone"),
+                           .inControlModeCard = isControlModeCard(parent),
+                           .onOverlay = flag(parent, "overlay"),
+                           .inErrorRow = inErrorRow(label)};
+    return labelColour(facts, style.tones());
+}
+
+std::optional<Box> surfaceOf(const QWidget* widget, const SuiteStyle& style) {
+    if (!qobject_cast<const QFrame*>(widget))
+        return std::nullopt;
+    const FrameFacts facts{.toolTip = widget->inherits("QTipLabel"),
+                           .label = bool(qobject_cast<const QLabel*>(widget)),
+                           .card = flag(widget, "card"),
+                           .chip = flag(widget, "chip"),
+                           .overlay = flag(widget, "overlay"),
+                           .mode = text(widget, "mode"),
+                           .role = text(widget, "role"),
+                           .panel = text(widget, "panel")};
+    return surfaceOf(facts, style.tones());
+}
 
 // Marks a widget's own palette or font as set by the theme, to undo on unpolish.
 constexpr const char* themedPalette = "_suite_palette";
@@ -162,259 +201,17 @@ void addText(QPalette& palette, QPalette::ColorRole foreground, const QColor& te
 } // namespace
 
 SuiteStyle::SuiteStyle(bool dark)
-    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), dark_(dark),
-      tones_(suiteStyleColors(dark)) {
-    // Drawn in whole 8-bit channels, as the colours have always been given.
-    for (QColor& colour : tones_)
-        colour = QColor::fromRgba(colour.rgba());
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), dark_(dark), tones_(dark) {
     busy_.start();
 }
 
 namespace {
-// The surface a frame or a label is drawn on, if the theme gives it one.
-std::optional<Box> surfaceOf(const QWidget* widget, const SuiteStyle& style) {
-    const auto c = [&style](const char* name) { return style.tone(name); };
-    if (!qobject_cast<const QFrame*>(widget))
-        return std::nullopt;
-    if (widget->inherits("QTipLabel"))
-        return Box(c("notice"), 0, Qt::transparent, 0, {8, 4, 8, 4});
-    if (isControlModeCard(widget))
-        return Box(c("warnContainer"), 16, c("warn"), 2, {-1, -1, -1, -1});
-    if (flag(widget, "card"))
-        return Box(c("card"), 16, c("outline"), 1);
-    if (isControlMode(widget, "mode-chip"))
-        return Box(c("warnContainer"), 6, c("warn"), 1);
-    if (qobject_cast<const QLabel*>(widget) && flag(widget, "chip"))
-        return Box(Qt::transparent, 6, c("tertiary"), 1);
-    if (qobject_cast<const QLabel*>(widget) && widget->objectName() == QLatin1String("notice"))
-        return Box(c("notice"), 8, Qt::transparent, 0, {16, 10, 16, 10});
-    if (isOverlay(widget))
-        return Box(c("inverseSurface"), 8, c("inverseOutline"), 1);
-    if (widget->objectName() == QLatin1String("resident-hint"))
-        return Box(c("surfaceContainerHighest"), 8);
-    const std::pair<const char*, const char*> panels[] = {{"error", "errorFill"},
-                                                          {"notice", "secondaryContainer"},
-                                                          {"quiet", "surfaceContainerHighest"}};
-    for (const auto& [kind, fill] : panels)
-        if (isPanel(widget, kind))
-            return Box(c(fill), 12);
-    return std::nullopt;
-}
-
-// A label's text colour where the theme gives it one, by the label and what holds it.
-std::optional<QColor> labelColour(const QLabel* label, const SuiteStyle& style) {
-    const auto c = [&style](const char* name) { return std::optional(style.tone(name)); };
-    const QWidget* parent = label->parentWidget();
-    if (isControlModeCard(parent) || isControlMode(label, "mode-chip") ||
-        isControlMode(label, "mode-glyph"))
-        return c("warnText");
-    if (isOverlay(parent))
-        return c("onInverseSurface");
-    if (label->objectName() == QLatin1String("notice"))
-        return c("onNotice");
-    if (parent && parent->objectName() == QLatin1String("readiness-listening"))
-        return c("onSurfaceVariant");
-    if (label->objectName() == QLatin1String("mode-glyph"))
-        return c("primary");
-    if (isPanel(parent, "error") || inErrorRow(label))
-        return c("onError");
-    if (isPanel(parent, "notice"))
-        return c("onSecondaryContainer");
-    if (isPanel(parent, "quiet"))
-        return c("onSurface");
-    const QString tone = label->property("tone").toString();
-    const std::pair<const char*, const char*> tones[] = {
-        {"error", "errorText"}, {"warn", "warnText"}, {"good", "goodText"}};
-    for (const auto& [name, colour] : tones)
-        if (tone == QLatin1String(name))
-            return c(colour);
-    if (flag(label, "wordmark"))
-        return c("primary");
-    if (flag(label, "chip"))
-        return c("tertiary");
-    return std::nullopt;
-}
-
-ButtonLook pushButtonLook(const QStyleOption* option, const QWidget* widget,
-                          const SuiteStyle& style) {
-    const auto c = [&style](const char* name) { return style.tone(name); };
-    const QStyle::State state = option->state;
-    const bool enabled = state & QStyle::State_Enabled;
-    const bool hover = enabled && (state & QStyle::State_MouseOver);
-    const bool pressed = enabled && (state & QStyle::State_Sunken);
-    const bool checked = state & QStyle::State_On;
-    const bool focus = state & QStyle::State_HasFocus;
-    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    const bool isFlat = button && (button->features & QStyleOptionButton::Flat);
-    const QString kind = kindOf(widget);
-    const auto layered = [&](const char* rest, const char* over, const char* down) {
-        return c(pressed ? down : hover ? over : rest);
-    };
-
-    ButtonLook look{.box = Box(layered("primaryFill", "primaryHover", "primaryPressed"), 20,
-                               Qt::transparent, 2, {18, 0, 18, 0}),
-                    .text = c("onPrimary"),
-                    .minimum = {80, 36}};
-    const auto off = [&](bool keepFill) {
-        look.text = c("disabledContent");
-        look.box.fill = keepFill ? c("disabledContainer") : QColor(Qt::transparent);
-    };
-    if (!enabled)
-        off(true);
-    if (kind == QLatin1String("tonal")) {
-        look.text = c("onSecondaryContainer");
-        look.box.fill = layered("secondaryContainer", "tonalHover", "tonalPressed");
-        look.minimum.setWidth(0);
-        if (!enabled)
-            off(true);
-    }
-    if (flag(widget, "compact")) {
-        look.minimum.setHeight(26);
-        look.box.radius = 15;
-        look.box.padding = {12, 0, 12, 0};
-    }
-    if (kind == QLatin1String("tonal") && isPanel(parentOf(widget), "notice"))
-        look.box.fill = c("card");
-    const auto quiet = [&] {
-        look.text = c("primaryText");
-        look.box.fill = pressed ? c("pressed") : hover ? c("hover") : QColor(Qt::transparent);
-        look.minimum.setWidth(0);
-    };
-    if (kind == QLatin1String("outlined")) {
-        quiet();
-        look.box.edgeWidth = 1;
-        look.box.edge = c(enabled ? "fieldOutline" : "disabledContainer");
-        look.minimum.setHeight(38);
-        look.box.padding = {19, 0, 19, 0};
-        if (!enabled)
-            off(false);
-    }
-    if (kind == QLatin1String("text") || isFlat) {
-        quiet();
-        look.box.padding = {10, 0, 10, 0};
-        if (!enabled)
-            off(false);
-    }
-    if (text(widget, "inset") == QLatin1String("none")) {
-        look.box.padding = {4, 0, 4, 0};
-        look.box.radius = 8;
-    }
-    if (flag(widget, "emphasised")) {
-        look.text = c("onPrimary");
-        look.box.fill = layered("primaryFill", "primaryHover", "primaryPressed");
-        if (!enabled)
-            off(true);
-    }
-    if (widget && widget->objectName() == QLatin1String("fatal-retry") &&
-        (flag(widget, "busy") || !enabled)) {
-        look.text = c("onSecondaryContainer");
-        look.box.fill = c("secondaryContainer");
-    }
-    if (kind == QLatin1String("link")) {
-        look.text = c(enabled ? "primaryText" : "disabledContent");
-        // A flat link still shows the pointer over it.
-        look.box.fill = isFlat && (hover || pressed) ? c(pressed ? "pressed" : "hover")
-                                                     : QColor(Qt::transparent);
-        look.box.radius = 4;
-        look.box.padding = {};
-        look.minimum = QSize(0, 0);
-        if (isOverlay(parentOf(widget)))
-            look.text = c("inversePrimary");
-    }
-    if (flag(widget, "chip")) {
-        look.text = c("onSurface");
-        look.box.fill = hover ? c("hover") : QColor(Qt::transparent);
-        look.box.edgeWidth = 1;
-        look.box.edge = c("fieldOutline");
-        look.box.radius = 8;
-        look.box.padding = {10, 4, 10, 4};
-        look.minimum = QSize(0, 0);
-        if (checked) {
-            look.text = c("onPrimary");
-            look.box.fill = look.box.edge = c("primaryFill");
-        }
-        if (!enabled) {
-            look.text = c("disabledContent");
-            look.box.edge = c("disabledContainer");
-        }
-    }
-    if (inErrorRow(widget)) {
-        look.text = c("errorFill");
-        look.box.fill = c("onError");
-        look.box.radius = 6;
-        look.box.padding = {10, 2, 10, 2};
-        look.minimum = {0, 28};
-    }
-    if (focus) {
-        // The ring takes the edge's place and the room a wider edge needs, so nothing moves.
-        if (look.box.edgeWidth == 1) {
-            look.box.edgeWidth = 2;
-            look.box.padding = flag(widget, "chip") ? QMargins(9, 3, 9, 3) : QMargins(18, 0, 18, 0);
-            look.minimum.setHeight(flag(widget, "chip") ? 0 : 36);
-        }
-        const bool overlayLink = kind == QLatin1String("link") && isOverlay(parentOf(widget));
-        look.box.edge = c(inErrorRow(widget) ? "errorFocus"
-                          : overlayLink      ? "onInverseSurface"
-                                             : "focus");
-    }
-    // What floats over a scrolling page takes the page's own edgeless look, ring and all.
-    const bool ownEdge = kind == QLatin1String("outlined") || flag(widget, "chip");
-    if (floatsOverPage(widget) && !ownEdge)
-        look.box.edgeWidth = 0;
-    return look;
-}
-
-// The look of a text field or a drop-down.
-Box fieldBox(const QStyleOption* option, const QWidget* widget, const SuiteStyle& style) {
-    const auto c = [&style](const char* name) { return style.tone(name); };
-    const QStyle::State state = option->state;
-    const bool focus = state & QStyle::State_HasFocus;
-    Box box(Qt::transparent, 4, c("fieldOutline"), 1, {8, 5, 8, 5});
-    if (state & QStyle::State_MouseOver)
-        box.edge = c("onSurface");
-    if (focus) {
-        box.edge = c("primaryText");
-        box.edgeWidth = 2;
-        box.padding = {7, 4, 7, 4};
-    }
-    if (qobject_cast<const QLineEdit*>(widget) && flag(widget, "error"))
-        box.edge = c("errorText");
-    if (!(state & QStyle::State_Enabled))
-        box.edge = c("disabledContainer");
-    if (qobject_cast<const QComboBox*>(widget))
-        box.padding.setRight(focus ? 25 : 26);
-    return box;
-}
-
 constexpr int dropDownWidth = 26;
 constexpr int scrollBarExtent = 10;
 constexpr int scrollHandleMinimum = 36;
 constexpr int indicatorSize = 18;
 constexpr int indicatorSpacing = 8;
 constexpr int progressThickness = 6;
-
-ButtonLook toolButtonLook(const QStyleOption* option, const QWidget* widget,
-                          const SuiteStyle& style) {
-    const auto c = [&style](const char* name) { return style.tone(name); };
-    const QStyle::State state = option->state;
-    const bool enabled = state & QStyle::State_Enabled;
-    ButtonLook look{.box = Box(Qt::transparent, 8, Qt::transparent, 2),
-                    .text = option->palette.color(QPalette::ButtonText),
-                    .minimum = QSize(0, 0)};
-    if (enabled && (state & QStyle::State_Sunken))
-        look.box.fill = c("pressed");
-    else if (enabled && (state & QStyle::State_MouseOver))
-        look.box.fill = c("hover");
-    if (state & QStyle::State_HasFocus)
-        look.box.edge = c("focus");
-    if (widget && widget->objectName() == QLatin1String("refresh")) {
-        look.text = c("onSurfaceVariant");
-        look.box.padding = {2, 2, 2, 2};
-    }
-    if (isPanel(parentOf(widget), "notice"))
-        look.text = c("onSecondaryContainer");
-    return look;
-}
 
 // Type sizes relative to the body text, in the tenths of a point the theme rounds them to.
 double bodyShare(double share) {
@@ -428,8 +225,7 @@ QFont themeFont(const QWidget* widget, QFont font) {
         if (kindOf(widget) == QLatin1String("link"))
             font.setUnderline(true);
     }
-    if (qobject_cast<const QToolButton*>(widget) &&
-        widget->objectName() == QLatin1String("refresh"))
+    if (qobject_cast<const QToolButton*>(widget) && kindOf(widget) == QLatin1String("glyph"))
         font.setPixelSize(20);
     if (qobject_cast<const QLabel*>(widget)) {
         const QString role = text(widget, "role");
@@ -439,7 +235,7 @@ QFont themeFont(const QWidget* widget, QFont font) {
             font.setPointSizeF(bodyShare(0.86));
             font.setWeight(QFont::Medium);
         }
-        if (isControlMode(widget, "mode-chip"))
+        if (flag(widget, "chip") && text(widget, "mode") == QLatin1String("control"))
             font.setWeight(QFont::Bold);
     }
     return font;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/suite_looks.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPixmap>
@@ -36,7 +38,8 @@ public:
                             QPainter* painter, const QWidget* widget) const override;
 
     // A colour of suiteStyleColors() by its name.
-    QColor tone(const char* name) const { return tones_.value(QLatin1String(name)); }
+    QColor tone(const char* name) const { return tones_(name); }
+    const Tones& tones() const { return tones_; }
 
 private:
     void drawProgress(const QStyleOptionProgressBar& bar, QPainter* painter,
@@ -45,7 +48,7 @@ private:
     QPixmap image(const QString& name, const QPainter* painter) const;
 
     bool dark_;
-    QHash<QString, QColor> tones_;
+    Tones tones_;
     mutable QHash<QString, QPixmap> images_;
     QElapsedTimer busy_; // the clock busy bars run by
 };

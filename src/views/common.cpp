@@ -182,11 +182,11 @@ QFrame* centredCard(QWidget* screen, const QString& scrollId, const QString& car
 TitleChip::TitleChip(const QString& text, QWidget* parent) : QLabel(text, parent) {
     plainText(this);
     setProperty("chip", true);
+    setProperty("role", "small");
     setContentsMargins(6, 2, 6, 2);
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
-    small.setWeight(QFont::Medium);
-    setFont(small);
+    QFont medium = font();
+    medium.setWeight(QFont::Medium);
+    setFont(medium);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -27,6 +27,7 @@ class CopiedNotice : public QLabel {
 public:
     explicit CopiedNotice(QWidget* window) : QLabel(window) {
         setObjectName("notice");
+        setProperty("role", "notice");
         plainText(this);
         setAlignment(Qt::AlignCenter);
         setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -175,6 +175,7 @@ void ReadinessChecking::setReadiness(const Readiness& readiness) {
 
 ReadinessReasonRow::ReadinessReasonRow(QWidget* parent)
     : QWidget(parent), text_(wrapping(this)), fix_(new QPushButton(this)) {
+    setProperty("panelRow", true); // on the error panel, its text and button wear the panel's
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
@@ -336,6 +337,7 @@ QCoro::Task<> ReadinessNotices::_showSteps(ReadinessReason reason) {
 ReadinessListening::ReadinessListening(const Readiness& readiness, QWidget* parent)
     : QWidget(parent), text_(wrapping(this)) {
     setObjectName(QStringLiteral("readiness-listening"));
+    setProperty("tone", "muted"); // its text and its icon alike
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

@@ -1,5 +1,7 @@
 #include "views/tessil_splash.h"
 
+#include "theme/suite_theme.h"
+
 #include <QEasingCurve>
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/suite_theme.h"
+#include "theme/brand_mark.h"
 
 #include <memory>
 
