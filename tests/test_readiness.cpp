@@ -2,6 +2,8 @@
 #include "support/app_rig.h"
 #include "support/find.h"
 #include "views/readiness_banner.h"
+#include "views/readiness_notices.h"
+#include "views/readiness_status.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -7,6 +7,7 @@
 #include "theme/suite_theme.h"
 #include "views/common.h"
 #include "views/readiness_banner.h"
+#include "views/readiness_notices.h"
 #include "views/tessil_splash.h"
 
 #include <QApplication>
