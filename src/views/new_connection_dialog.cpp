@@ -23,14 +23,13 @@ QCoro::Task<std::optional<NewConnection>> askNewConnection(QWidget* parent) {
                                 "new-connection-apply-hint", content));
     // Read as the dialog accepts: once it closes, its fields are on their way out.
     NewConnection entered;
-    const auto copyOut = [name, writes, &entered] {
-        entered = {.name = name->text().trimmed(), .apply = writes->isChecked()};
-        return true;
-    };
-    QDialog* dialog =
-        questionDialog(parent, "new-connection-dialog", "Add an AI", content,
-                       {QStringLiteral("Cancel"), "new-connection-cancel"},
-                       {QStringLiteral("Add"), "new-connection-confirm"}, false, copyOut);
+    QDialog* dialog = questionDialog(
+        parent, "new-connection-dialog", "Add an AI", content,
+        {QStringLiteral("Cancel"), "new-connection-cancel"},
+        {QStringLiteral("Add"), "new-connection-confirm"}, false, [name, writes, &entered] {
+            entered = {.name = name->text().trimmed(), .apply = writes->isChecked()};
+            return true;
+        });
     dialog->setMinimumWidth(420);
     QTimer::singleShot(0, name, [name] {
         name->setFocus();

@@ -21,24 +21,24 @@ QCoro::Task<std::optional<QString>> askWarningsAddress(QWidget* parent, QString 
     setTone(problem, "error");
     problem->hide();
     column->addWidget(problem);
-    QString typed;
-    const auto acceptable = [email, problem, &typed] {
-        const bool valid = AppState::isWarningsAddress(email->text());
-        setStyleProperty(email, "error", !valid);
-        problem->setVisible(!valid);
-        if (valid)
-            typed = email->text();
-        else
-            email->setFocus();
-        return valid;
-    };
     QObject::connect(email, &QLineEdit::textEdited, problem, [email, problem] {
         setStyleProperty(email, "error", false);
         problem->hide();
     });
-    QDialog* dialog = questionDialog(parent, "warnings-dialog", "Who gets warnings", content,
-                                     {QStringLiteral("Cancel"), "warnings-dialog-cancel"},
-                                     {QStringLiteral("Save"), "warnings-save"}, false, acceptable);
+    QString typed; // read as the dialog accepts: once it closes, its field is on its way out
+    QDialog* dialog =
+        questionDialog(parent, "warnings-dialog", "Who gets warnings", content,
+                       {QStringLiteral("Cancel"), "warnings-dialog-cancel"},
+                       {QStringLiteral("Save"), "warnings-save"}, false, [email, problem, &typed] {
+                           const bool valid = AppState::isWarningsAddress(email->text());
+                           setStyleProperty(email, "error", !valid);
+                           problem->setVisible(!valid);
+                           if (valid)
+                               typed = email->text();
+                           else
+                               email->setFocus();
+                           return valid;
+                       });
     QTimer::singleShot(0, email, [email] { email->setFocus(); });
     auto answer = showDialog(dialog);
     if (co_await std::move(answer) != QDialog::Accepted)
