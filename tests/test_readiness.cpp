@@ -2,6 +2,8 @@
 #include "support/app_rig.h"
 #include "support/find.h"
 #include "views/readiness_banner.h"
+#include "views/readiness_notices.h"
+#include "views/readiness_status.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -560,6 +562,33 @@ private slots:
             QCOMPARE(line->text(), notShown);
         banner.setReadiness(readiness);
         QCOMPARE(banner.findChildren<ReadinessReasonRow*>(), rows);
+    }
+
+    // So do the notices, whatever the state: a huge list shows the cap and a count of the rest.
+    void noticesAreCapped_data() {
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<int>("panels");
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("a few") << 3 << 3 << "";
+        QTest::newRow("at the cap") << 20 << 20 << "";
+        QTest::newRow("far over") << 100000 << 20 << "99980 more not shown";
+    }
+    void noticesAreCapped() {
+        QFETCH(int, notices);
+        QJsonArray list;
+        for (int i = 0; i < notices; ++i)
+            list.append(QJsonObject{{"code", QString("n%1").arg(i)}, {"text", "Check it."}});
+        const Readiness readiness(QJsonObject{{"state", "armed"}, {"notices", list}});
+        ReadinessNotices view(readiness, {}, {});
+        const auto panels = view.findChildren<ReadinessNoticePanel*>();
+        QTEST(int(panels.size()), "panels");
+        QFETCH(QString, notShown);
+        auto* line = control<QLabel>(&view, "readiness-notices-not-shown");
+        QCOMPARE(line->isVisibleTo(&view), !notShown.isEmpty());
+        if (!notShown.isEmpty())
+            QCOMPARE(line->text(), notShown);
+        view.setReadiness(readiness);
+        QCOMPARE(view.findChildren<ReadinessNoticePanel*>(), panels);
     }
 
     void stepsDialog() {

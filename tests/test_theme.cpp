@@ -10,6 +10,7 @@
 #include "views/common.h"
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
+#include "views/readiness_notices.h"
 #include "views/tessil_splash.h"
 
 #include <QApplication>

@@ -16,23 +16,20 @@
 #include "screens/users_card.h"
 #include "theme/brand_mark.h"
 #include "views/add_ai_dialog.h"
-#include "views/audio_input_picker.h"
+#include "views/arm_dialog.h"
+#include "views/audio_input_dialog.h"
 #include "views/common.h"
 #include "views/connector_handoff.h"
 #include "views/elided_label.h"
 #include "views/message_banner.h"
-#include "views/readiness_banner.h"
-#include "views/steady_scroll.h"
+#include "views/new_connection_dialog.h"
+#include "views/page_focus.h"
+#include "views/readiness_panel.h"
+#include "views/revoke_dialog.h"
+#include "views/warnings_dialog.h"
 #include "wording/language.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
@@ -53,42 +50,6 @@ QToolButton* closeButton(const QString& objectName, const QString& tooltip, QWid
     button->setText(QStringLiteral("✕"));
     button->setAutoRaise(true);
     return button;
-}
-
-// The page's scroll area. Qt moves the focus on, and scrolls to it, when the control that
-// had it is disabled or hidden; here a disabled control keeps the focus (it comes back when
-// the action ends) and a hidden one hands it on without scrolling. Tab is served by the screen.
-class PageScroll : public SteadyScroll {
-public:
-    PageScroll(std::function<void(QWidget*)> focusNear, QWidget* parent)
-        : SteadyScroll(parent), focusNear_(std::move(focusNear)) {
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    bool focusNextPrevChild(bool next) override {
-        // The window's own: it may not be the active one yet (a dialog has just closed).
-        QWidget* from = window()->focusWidget();
-        const bool lost =
-            from && widget()->isAncestorOf(from) && !(from->isVisible() && from->isEnabled());
-        if (!lost)
-            return QScrollArea::focusNextPrevChild(next);
-        if (!from->isVisible())
-            focusNear_(from);
-        // else disabled while its action runs: it keeps the focus
-        return true;
-    }
-
-private:
-    std::function<void(QWidget*)> focusNear_;
-};
-
-// "For the next 15 minutes", "For the next minute", "For less than a minute".
-QString forTheNext(int minutes) {
-    if (minutes < 1)
-        return QStringLiteral("For less than a minute");
-    return minutes == 1 ? QStringLiteral("For the next minute")
-                        : QStringLiteral("For the next %1 minutes").arg(minutes);
 }
 } // namespace
 
@@ -113,7 +74,8 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     waitingColumn->addWidget(progress, 0, Qt::AlignCenter);
     body_->addWidget(waiting);
 
-    auto* scroll = scroll_ = new PageScroll([this](QWidget* gone) { _focusNear(gone); }, body_);
+    auto* scroll = scroll_ =
+        new PageScroll([this](QWidget* gone) { focus_->focusNear(gone); }, body_);
     scroll->setObjectName("main-scroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -131,9 +93,13 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     auto add = [column](QWidget* widget) { column->addWidget(widget); };
     termsPlace_ = _place("terms-place"); // its card is made the first time terms are due
     add(termsPlace_);
-    readinessPlace_ = _place("readiness-place");
-    static_cast<QVBoxLayout*>(readinessPlace_->layout())->setSpacing(cardGap);
-    add(readinessPlace_);
+    readiness_ = new ReadinessPanel(
+        {.fix = [this](const ReadinessReason& r) { state_.fixReadiness(r); },
+         .chooseBoard = [this](const QString& console) { state_.chooseBoard(console); },
+         .openNotice = [this](const ReadinessReason& r) { state_.openNotice(r); },
+         .dismissNotice = [this](const ReadinessReason& r) { state_.dismissNotice(r); },
+         .opens = [this](const QString& link) { return state_.opensHere(link); }});
+    add(readiness_);
     demoNote_ = smallText("Demo board — for trying Tessil out. Nothing from it is kept.",
                           "demo-note", page);
     add(demoNote_);
@@ -230,8 +196,8 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     add(settingsPlace);
     column->addStretch(1);
 
-    // Tab and Enter reach the screen before the control that has the focus.
-    qApp->installEventFilter(this);
+    // The schedule card keeps its own order.
+    focus_ = new PageFocus(this, scroll_, {topBar_, banner_, page}, {scheduleCard_});
     connect(&state_, &AppState::changed, this, &MainScreen::_rebuild);
     _rebuild();
     QTimer::singleShot(0, this, [this] { _load(); });
@@ -445,47 +411,7 @@ void MainScreen::_showRemainingTip(const TessilStatus& status, double remainingS
 }
 
 void MainScreen::_presentReadiness(const TessilStatus& status) {
-    const std::optional<Readiness> readiness =
-        status.isDemoBoard() ? std::nullopt : status.readiness();
-    setShown(readinessPlace_, readiness.has_value());
-    if (!readiness)
-        return;
-    // "Checking…" after a fix holds the banner's height, so the page stays where it was.
-    int held = 0;
-    if (readinessBanner_ && readinessBanner_->isVisible())
-        held = readinessBanner_->height();
-    else if (readinessChecking_ && readinessChecking_->isVisible())
-        held = readinessChecking_->minimumHeight();
-    if (!readinessBanner_) {
-        auto* layout = readinessPlace_->layout();
-        const LinkCheck opens = [this](const QString& link) { return state_.opensHere(link); };
-        readinessChecking_ = new ReadinessChecking(*readiness, readinessPlace_);
-        readinessBanner_ = new ReadinessBanner(
-            *readiness, [this](const ReadinessReason& r) { state_.fixReadiness(r); },
-            [this](const QString& console) { state_.chooseBoard(console); }, readinessPlace_);
-        readinessBanner_->setLinkCheck(opens);
-        readinessNotices_ = new ReadinessNotices(
-            *readiness, [this](const ReadinessReason& r) { state_.openNotice(r); },
-            [this](const ReadinessReason& r) { state_.dismissNotice(r); }, readinessPlace_);
-        readinessNotices_->setLinkCheck(opens);
-        readinessListening_ = new ReadinessListening(*readiness, readinessPlace_);
-        for (QWidget* view : std::initializer_list<QWidget*>{
-                 readinessChecking_, readinessBanner_, readinessNotices_, readinessListening_})
-            layout->addWidget(view);
-    } else {
-        readinessChecking_->setReadiness(*readiness);
-        readinessBanner_->setReadiness(*readiness);
-        readinessNotices_->setReadiness(*readiness);
-        readinessListening_->setReadiness(*readiness);
-    }
-    readinessChecking_->setMinimumHeight(readinessChecking_->isHidden() ? 0 : held);
-    readinessBanner_->setEnabled(!state_.busy());
-    // Each view shows itself only in its state; the place shows when one of them does.
-    const auto views = {
-        static_cast<QWidget*>(readinessChecking_), static_cast<QWidget*>(readinessBanner_),
-        static_cast<QWidget*>(readinessNotices_), static_cast<QWidget*>(readinessListening_)};
-    setShown(readinessPlace_, std::any_of(views.begin(), views.end(),
-                                          [](QWidget* view) { return !view->isHidden(); }));
+    readiness_->present(status.isDemoBoard() ? std::nullopt : status.readiness(), state_.busy());
 }
 
 void MainScreen::_scrollIntoView(QWidget* widget) {
@@ -517,106 +443,8 @@ void MainScreen::_serveRequests(const std::optional<TessilStatus>& status) {
     }
 }
 
-QList<QWidget*> MainScreen::_focusOrder() const {
-    QList<QWidget*> order;
-    std::function<void(QWidget*)> visit;
-    const std::function<void(QLayout*)> walk = [&](QLayout* layout) {
-        for (int i = 0; i < layout->count(); ++i) {
-            QLayoutItem* item = layout->itemAt(i);
-            if (QWidget* widget = item->widget())
-                visit(widget);
-            else if (QLayout* inner = item->layout())
-                walk(inner);
-        }
-    };
-    visit = [&](QWidget* widget) {
-        if (widget == scheduleCard_) {
-            // The schedule card keeps its own order: its focus chain.
-            const QWidget* top = window();
-            for (QWidget* w = top->nextInFocusChain(); w != top; w = w->nextInFocusChain())
-                if (scheduleCard_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
-                    order << w;
-        } else if (widget->focusPolicy() & Qt::TabFocus) {
-            order << widget;
-        } else if (QLayout* layout = widget->layout()) {
-            walk(layout);
-        }
-    };
-    visit(topBar_);
-    visit(banner_);
-    visit(scroll_->widget());
-    return order;
-}
-
-bool MainScreen::_moveFocus(bool forward) {
-    const QList<QWidget*> order = _focusOrder();
-    QWidget* focused = QApplication::focusWidget();
-    const auto holds = [focused](QWidget* w) {
-        return focused && (w == focused || w->isAncestorOf(focused));
-    };
-    const qsizetype at = std::find_if(order.begin(), order.end(), holds) - order.begin();
-    const qsizetype count = order.size();
-    for (qsizetype step = 1; step <= count; ++step) {
-        const qsizetype from = at == count ? (forward ? -1 : count) : at;
-        QWidget* next = order[((from + (forward ? step : -step)) % count + count) % count];
-        if (!next->isVisible() || !next->isEnabled())
-            continue;
-        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        if (scroll_->widget()->isAncestorOf(next))
-            scroll_->ensureWidgetVisible(next);
-        return true;
-    }
-    return false;
-}
-
-void MainScreen::_focusNear(QWidget* gone) {
-    // A control shown in its stead beside it (Safe Mode's button for Control Mode's) takes the
-    // focus; it has no place of its own yet. Otherwise the next one below where it was.
-    const int top = gone->mapTo(this, QPoint(0, 0)).y();
-    QWidget* below = nullptr;
-    for (QWidget* w : _focusOrder()) {
-        if (w == gone || !w->isVisible() || !w->isEnabled())
-            continue;
-        if (w->parentWidget() == gone->parentWidget()) {
-            below = w;
-            break;
-        }
-        if (!below || below->mapTo(this, QPoint(0, 0)).y() < top)
-            below = w;
-    }
-    if (below)
-        below->setFocus(Qt::OtherFocusReason);
-    else
-        gone->clearFocus();
-}
-
-bool MainScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    QWidget* focused = QApplication::focusWidget();
-    // Once per key, at the control that has the focus, when it is on this screen.
-    if (watched != focused || !isAncestorOf(focused))
-        return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
-        return _moveFocus(true);
-    if (key->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
-        return _moveFocus(false);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        modifiers == Qt::NoModifier) {
-        return pressAsEnter(focused);
-    }
-    return false;
-}
-
 QCoro::Task<> MainScreen::showAudioInputDialog() {
-    AudioInputPicker* picker = makeAudioInputPicker(state_);
-    const auto [dialog, buttons] =
-        dialogFrame(this, "audio-input-dialog", QStringLiteral("Audio input"), picker, 560, true);
-    addDialogButton(buttons, {QStringLiteral("Close"), "audio-input-close"},
-                    QDialogButtonBox::RejectRole, false);
-    auto shown = showDialog(dialog);
+    auto shown = showAudioInput(this, makeAudioInputPicker(state_));
     co_await std::move(shown);
 }
 
@@ -660,37 +488,14 @@ QCoro::Task<> MainScreen::_load() {
 
 QCoro::Task<> MainScreen::_addShared() {
     QPointer<MainScreen> self(this);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    QLineEdit* name =
-        labelledField(column, QStringLiteral("Name (which AI?) — Claude, ChatGPT, Cursor…"),
-                      QStringLiteral("Claude"), "new-connection-name");
-    column->addSpacing(8);
-    auto* writes = new QCheckBox(QStringLiteral("Allow writes"));
-    writes->setObjectName("new-connection-apply");
-    column->addWidget(writes);
-    column->addWidget(smallText("Changes still need you to switch to Control Mode here each time.",
-                                "new-connection-apply-hint", content));
-    QPointer<QDialog> dialog =
-        questionDialog(this, "new-connection-dialog", "Add an AI", content,
-                       {QStringLiteral("Cancel"), "new-connection-cancel"},
-                       {QStringLiteral("Add"), "new-connection-confirm"}, false);
-    dialog->setMinimumWidth(420);
-    QTimer::singleShot(0, name, [name] {
-        name->setFocus();
-        name->selectAll();
-    });
-    auto answer = showDialog(dialog);
-    const int result = co_await std::move(answer);
-    if (!self || result != QDialog::Accepted)
+    auto asked = askNewConnection(this);
+    const std::optional<NewConnection> entered = co_await std::move(asked);
+    if (!self || !entered)
         co_return;
-    const QString typed = name->text().trimmed();
-    const bool apply = writes->isChecked();
     // Whether the service keeps this link for the how-to card, as it was before this one.
     const std::optional<ConnectorInfo> before = connector_;
-    auto minted = state_.mint(typed.isEmpty() ? QStringLiteral("My AI") : typed, apply);
+    auto minted = state_.mint(entered->name.isEmpty() ? QStringLiteral("My AI") : entered->name,
+                              entered->apply);
     const std::optional<AiConnection> made = co_await std::move(minted);
     if (!self)
         co_return;
@@ -737,18 +542,9 @@ QCoro::Task<> MainScreen::_signIn() {
 
 QCoro::Task<> MainScreen::_revoke(ConnectionIdentity connection, bool personal) {
     QPointer<MainScreen> self(this);
-    const QString name = connection.name(); // as the person named it, not as the AI reports
-    auto* text = plainLabel(
-        QStringLiteral("%1 loses access right away. You can add it again any time.").arg(name));
-    text->setObjectName("revoke-text");
-    wrapWithin(text); // a name someone typed
-    QDialog* dialog = questionDialog(
-        this, "revoke-dialog", QStringLiteral("Revoke '%1'?").arg(name), text,
-        {QStringLiteral("Cancel"), "revoke-cancel"},
-        {QStringLiteral("Revoke"), personal ? "revoke-seat-confirm" : "revoke-confirm"}, false);
-    dialog->setMinimumWidth(420);
-    auto answer = showDialog(dialog);
-    if (co_await std::move(answer) != QDialog::Accepted || !self)
+    // As the person named it, not as the AI reports.
+    auto answer = confirmRevoke(this, connection.name(), personal);
+    if (!co_await std::move(answer) || !self)
         co_return;
     if (personal) {
         auto revoked = state_.revokeSeatConnection(connection.id());
@@ -765,18 +561,9 @@ QCoro::Task<> MainScreen::_revoke(ConnectionIdentity connection, bool personal) 
 
 QCoro::Task<> MainScreen::_confirmArm(TessilStatus status) {
     QPointer<MainScreen> self(this);
-    auto* text = plainLabel(QStringLiteral("%1 an AI you've allowed can make small, logged changes "
-                                           "to gain, faders and mutes on %2.")
-                                .arg(forTheNext(status.applyTtlMinutes()), status.consoleLabel()));
-    text->setObjectName("arm-text");
-    text->setWordWrap(true);
-    // Switching is the step that lets an AI change the sound: Enter answers with Cancel.
-    auto answer =
-        showDialog(questionDialog(this, "arm-dialog", "Switch to Control Mode?", text,
-                                  {QStringLiteral("Cancel"), "arm-dialog-cancel"},
-                                  {QStringLiteral("Switch to Control Mode"), "arm-confirm"}, true));
-    const int result = co_await std::move(answer);
-    if (!self || result != QDialog::Accepted)
+    auto answer = confirmArm(this, status.applyTtlMinutes(), status.consoleLabel());
+    const bool yes = co_await std::move(answer);
+    if (!self || !yes)
         co_return;
     auto armed = state_.arm();
     co_await std::move(armed);
@@ -784,46 +571,12 @@ QCoro::Task<> MainScreen::_confirmArm(TessilStatus status) {
 
 QCoro::Task<> MainScreen::_changeWarnings(TessilStatus status) {
     QPointer<MainScreen> self(this);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    QLineEdit* email =
-        labelledField(column, QStringLiteral("Email"), status.alertEmail(), "warnings-email");
-    email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    email->setMinimumWidth(320);
-    column->addWidget(
-        smallText("Leave it blank and the church owner gets them.", "warnings-hint", content));
-    QLabel* problem = smallText(AppState::notAnEmailText(), "warnings-error", content);
-    setTone(problem, "error");
-    problem->hide();
-    column->addWidget(problem);
-    QString typed;
-    const auto acceptable = [email, problem, &typed] {
-        const bool valid = AppState::isWarningsAddress(email->text());
-        setStyleProperty(email, "error", !valid);
-        problem->setVisible(!valid);
-        if (valid)
-            typed = email->text();
-        else
-            email->setFocus();
-        return valid;
-    };
-    connect(email, &QLineEdit::textEdited, problem, [email, problem] {
-        setStyleProperty(email, "error", false);
-        problem->hide();
-    });
-    QPointer<QDialog> dialog =
-        questionDialog(this, "warnings-dialog", "Who gets warnings", content,
-                       {QStringLiteral("Cancel"), "warnings-dialog-cancel"},
-                       {QStringLiteral("Save"), "warnings-save"}, false, acceptable);
-    QTimer::singleShot(0, email, [email] { email->setFocus(); });
-    auto answer = showDialog(dialog);
-    const int result = co_await std::move(answer);
-    if (!self || result != QDialog::Accepted)
+    auto asked = askWarningsAddress(this, status.alertEmail());
+    const std::optional<QString> typed = co_await std::move(asked);
+    if (!self || !typed)
         co_return;
-    auto saved = state_.setAlertEmail(typed);
+    auto saved = state_.setAlertEmail(*typed);
     co_await std::move(saved);
     if (self)
-        settings_->setWarningsText(typed.trimmed());
+        settings_->setWarningsText(typed->trimmed());
 }

@@ -15,15 +15,13 @@ class ConnectionsCard;
 class HowToCard;
 class MessageBanner;
 class ModeCard;
+class PageFocus;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class ReadinessBanner;
-class ReadinessChecking;
-class ReadinessListening;
-class ReadinessNotices;
 class RatingRow;
+class ReadinessPanel;
 class ScheduleCard;
 class SettingsSection;
 class StatusCard;
@@ -38,7 +36,6 @@ public:
     explicit MainScreen(AppState& state, QWidget* parent = nullptr);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -52,12 +49,6 @@ private:
     void _tick();
     void _showRemainingTip(const TessilStatus& status, double remainingS);
     void _scrollIntoView(QWidget* widget);
-    // The controls Tab visits, in the order they are on screen.
-    QList<QWidget*> _focusOrder() const;
-    bool _moveFocus(bool forward);
-    // The control that had the focus is gone from view: one shown beside it in its stead, or
-    // else the next one below where it was, takes the focus.
-    void _focusNear(QWidget* gone);
     QCoro::Task<> _load();
     QCoro::Task<> _confirmArm(TessilStatus status);
     QCoro::Task<> _changeWarnings(TessilStatus status);
@@ -79,11 +70,7 @@ private:
     QStackedWidget* body_;
     QScrollArea* scroll_;
     QWidget* termsPlace_;
-    QWidget* readinessPlace_;
-    ReadinessChecking* readinessChecking_ = nullptr;
-    ReadinessBanner* readinessBanner_ = nullptr;
-    ReadinessNotices* readinessNotices_ = nullptr;
-    ReadinessListening* readinessListening_ = nullptr;
+    ReadinessPanel* readiness_;
     QLabel* demoNote_;
     MessageBanner* banner_;
     QWidget* residentHint_;
@@ -102,6 +89,7 @@ private:
     HowToCard* howToCard_;
     SettingsSection* settings_;
     QPointer<ComputersCard> computers_; // made when the settings first show it
+    PageFocus* focus_ = nullptr;
     void _composeAccountCards();
     void _openLink(const QString& link);
     Timer tick_;         // the countdown's second, while in Control Mode
