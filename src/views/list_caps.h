@@ -12,6 +12,7 @@ constexpr int computers = 200;
 constexpr int scheduleTimes = 50;
 constexpr int audioInputs = 50;
 constexpr int audioChannels = 128; // of one input: its level bars and channel boxes
+constexpr int consoles = 50;       // found by a scan of the network
 } // namespace shownAtMost
 
 // The line under a capped list.
