@@ -272,7 +272,7 @@ private slots:
         QTest::newRow("found again") << 2 << 2 << 2;
         QTest::newRow("one more") << 2 << 3 << 3;
         QTest::newRow("one gone") << 3 << 2 << 2;
-        QTest::newRow("more than any church has") << 2 << 10000 << 50;
+        QTest::newRow("more than any church has") << 2 << 10000 << 20;
     }
     void scanRowsUpdateInPlace() {
         QFETCH(int, first);

@@ -389,13 +389,17 @@ ChooseBoardDialog::ChooseBoardDialog(const QString& title, const QList<BoardChoi
     : QDialog(parent) {
     setObjectName(QStringLiteral("choose-board"));
     QVBoxLayout* column = dialogFrame(this, title);
-    for (qsizetype i = 0; i < choices.size(); ++i) {
+    const qsizetype shown = std::min<qsizetype>(choices.size(), shownAtMost::consoles);
+    for (qsizetype i = 0; i < shown; ++i) {
         QPushButton* option = button(QStringLiteral("board-%1").arg(choices[i].console),
                                      literalCaption(choices[i].shownName()), this);
         option->setFlat(true);
         column->addWidget(option);
         connect(option, &QPushButton::clicked, this, [this, i] { done(int(i) + 1); });
     }
+    if (choices.size() > shown)
+        column->addWidget(smallText(notShownText(choices.size() - shown),
+                                    QStringLiteral("choose-board-not-shown"), this));
     QPushButton* cancel =
         safeButton(QStringLiteral("choose-board-cancel"), QStringLiteral("Cancel"), this);
     column->addWidget(cancel, 0, Qt::AlignRight);
