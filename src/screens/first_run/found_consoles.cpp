@@ -53,6 +53,7 @@ FoundConsoles::FoundConsoles(QButtonGroup* choices, QWidget* parent)
     rowsColumn_->setSpacing(0);
     column->addLayout(rowsColumn_);
     notShown_ = smallText(QString(), "discover-not-shown", this);
+    notShown_->setContentsMargins(0, 4, 0, 4); // in the rows' rhythm
     notShown_->hide();
     column->addWidget(notShown_);
 }
