@@ -11,7 +11,6 @@
 #include "views/common.h"
 #include "views/fade.h"
 #include "views/link_offer.h"
-#include "views/schedule_editor.h"
 #include "wording/language.h"
 
 #include <QAbstractButton>

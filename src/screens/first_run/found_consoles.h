@@ -28,7 +28,7 @@ private:
 class FoundConsoles : public QWidget {
     Q_OBJECT
 public:
-    FoundConsoles(QButtonGroup* choices, QWidget* parent = nullptr);
+    explicit FoundConsoles(QButtonGroup* choices, QWidget* parent = nullptr);
     void present(const QList<FoundConsole>& found);
 
 private:
