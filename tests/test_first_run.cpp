@@ -263,6 +263,54 @@ private slots:
         QCOMPARE(wizard.network->count("POST /discover"), 2);
     }
 
+    // A scan's rows update in place: a console found again keeps its row, and a list longer
+    // than any church needs shows its first ones with a line counting the rest.
+    void scanRowsUpdateInPlace_data() {
+        QTest::addColumn<int>("first");  // consoles the first scan finds
+        QTest::addColumn<int>("second"); // and the second, those of the first among them
+        QTest::addColumn<int>("shown");
+        QTest::newRow("found again") << 2 << 2 << 2;
+        QTest::newRow("one more") << 2 << 3 << 3;
+        QTest::newRow("one gone") << 3 << 2 << 2;
+        QTest::newRow("more than any church has") << 2 << 10000 << 20;
+    }
+    void scanRowsUpdateInPlace() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, shown);
+        const auto consoles = [](int count) {
+            QList<QJsonObject> found;
+            for (int i = 0; i < count; ++i)
+                found << console(QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1),
+                                 QStringLiteral("Desk %1").arg(i), "x32");
+            return found;
+        };
+        Wizard wizard;
+        wizard.network->general = consoles(first);
+        wizard.toConsolePage();
+        const auto rows = [&wizard] {
+            QMap<QString, QPointer<QRadioButton>> found;
+            for (QRadioButton* radio : wizard.screen->findChildren<QRadioButton*>())
+                if (radio->objectName().startsWith("discover-row-"))
+                    found.insert(radio->objectName(), radio);
+            return found;
+        };
+        const QMap<QString, QPointer<QRadioButton>> before = rows();
+        QCOMPARE(before.size(), first);
+        wizard.network->general = consoles(second);
+        wizard.click("discover-again");
+        const QMap<QString, QPointer<QRadioButton>> after = rows();
+        QCOMPARE(after.size(), shown);
+        for (auto row = before.begin(); row != before.end(); ++row)
+            if (after.contains(row.key()))
+                QVERIFY2(row.value() && after.value(row.key()) == row.value(),
+                         qPrintable(row.key() + " was made anew"));
+        QCOMPARE(wizard.shown("discover-not-shown"), second > shown);
+        if (second > shown)
+            QCOMPARE(wizard.text("discover-not-shown"),
+                     QStringLiteral("%1 more not shown").arg(second - shown));
+    }
+
     void lateAnswersAreDropped_data() {
         QTest::addColumn<bool>("screenGone");
         QTest::newRow("scan stopped") << false;

@@ -1,6 +1,7 @@
 #include "app_state/app_state.h"
 #include "support/app_rig.h"
 #include "support/find.h"
+#include "views/choose_board_dialog.h"
 #include "views/readiness_banner.h"
 #include "views/readiness_notices.h"
 #include "views/readiness_status.h"
@@ -650,6 +651,27 @@ private slots:
         QVERIFY(dialog);
         QTest::mouseClick(control<QPushButton>(dialog, "board-tf1"), Qt::LeftButton);
         QTRY_COMPARE(chosen, QStringList{"tf1"});
+    }
+
+    void aLongChoiceOfBoardsIsCapped_data() {
+        QTest::addColumn<int>("boards");
+        QTest::addColumn<int>("buttons"); // with Cancel
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("at the cap") << 20 << 21 << "";
+        QTest::newRow("far over") << 10000 << 21 << "9980 more not shown";
+    }
+    void aLongChoiceOfBoardsIsCapped() {
+        QFETCH(int, boards);
+        QList<BoardChoice> choices;
+        for (int i = 0; i < boards; ++i)
+            choices << BoardChoice{QString("c%1").arg(i), QString("Board %1").arg(i)};
+        ChooseBoardDialog dialog("Choose a board", choices);
+        QTEST(int(dialog.findChildren<QPushButton*>().size()), "buttons");
+        QFETCH(QString, notShown);
+        auto* line = dialog.findChild<QLabel*>("choose-board-not-shown");
+        QCOMPARE(line != nullptr, !notShown.isEmpty());
+        if (line)
+            QCOMPARE(line->text(), notShown);
     }
 
     void noticesOpenAndDismiss() {

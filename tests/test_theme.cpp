@@ -11,6 +11,7 @@
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
 #include "views/readiness_notices.h"
+#include "views/readiness_status.h"
 #include "views/tessil_splash.h"
 
 #include <QApplication>

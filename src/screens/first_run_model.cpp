@@ -1,9 +1,11 @@
 #include "screens/first_run_model.h"
 
 #include "base/json_read.h"
+#include "views/list_caps.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QSet>
 
 QString FoundConsole::ip() const {
     return asText(json(), QStringLiteral("ip"));
@@ -125,8 +127,9 @@ void FirstRunModel::typeAddress(const QString& text) {
 
 void FirstRunModel::takeScan(const QJsonObject& answer) {
     found = consolesIn(answer);
-    // A chosen row that this scan no longer lists leaves its address in the field, typed.
-    const bool listed = std::any_of(found.begin(), found.end(), [this](const FoundConsole& row) {
+    // A chosen row that this scan no longer shows leaves its address in the field, typed.
+    const QList<FoundConsole> shown = found.mid(0, shownAtMost::consoles);
+    const bool listed = std::any_of(shown.begin(), shown.end(), [this](const FoundConsole& row) {
         return row.ip() == chosenAddress;
     });
     if (!listed)
@@ -134,13 +137,14 @@ void FirstRunModel::takeScan(const QJsonObject& answer) {
 }
 
 void FirstRunModel::addYamahaScan(const QJsonObject& answer) {
-    for (const FoundConsole& each : consolesIn(answer)) {
-        const bool known = std::any_of(found.begin(), found.end(), [&](const FoundConsole& row) {
-            return row.ip() == each.ip();
-        });
-        if (!known)
+    QSet<QString> known;
+    for (const FoundConsole& row : found)
+        known.insert(row.ip());
+    for (const FoundConsole& each : consolesIn(answer))
+        if (!known.contains(each.ip())) {
+            known.insert(each.ip());
             found.append(each);
-    }
+        }
 }
 
 bool FirstRunModel::noYamaha() const {

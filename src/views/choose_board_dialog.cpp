@@ -1,6 +1,7 @@
 #include "views/choose_board_dialog.h"
 
 #include "views/common.h"
+#include "views/list_caps.h"
 #include "views/readiness_parts.h"
 
 #include <QPushButton>
@@ -11,7 +12,8 @@ ChooseBoardDialog::ChooseBoardDialog(const QString& title, const QList<BoardChoi
     : QDialog(parent) {
     setObjectName(QStringLiteral("choose-board"));
     QVBoxLayout* column = readinessParts::dialogColumn(this, title);
-    for (qsizetype i = 0; i < choices.size(); ++i) {
+    const qsizetype shown = std::min<qsizetype>(choices.size(), shownAtMost::consoles);
+    for (qsizetype i = 0; i < shown; ++i) {
         QPushButton* option =
             readinessParts::button(QStringLiteral("board-%1").arg(choices[i].console),
                                    literalCaption(choices[i].shownName()), this);
@@ -19,6 +21,9 @@ ChooseBoardDialog::ChooseBoardDialog(const QString& title, const QList<BoardChoi
         column->addWidget(option);
         connect(option, &QPushButton::clicked, this, [this, i] { done(int(i) + 1); });
     }
+    if (choices.size() > shown)
+        column->addWidget(smallText(notShownText(choices.size() - shown),
+                                    QStringLiteral("choose-board-not-shown"), this));
     QPushButton* cancel = readinessParts::safeButton(QStringLiteral("choose-board-cancel"),
                                                      QStringLiteral("Cancel"), this);
     column->addWidget(cancel, 0, Qt::AlignRight);

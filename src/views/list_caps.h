@@ -12,6 +12,7 @@ constexpr int computers = 200;
 constexpr int scheduleTimes = 50;
 constexpr int audioInputs = 50;
 constexpr int audioChannels = 128; // of one input: its level bars and channel boxes
+constexpr int consoles = 20; // found by a scan, or offered by a fix: a dialog of them fits a screen
 } // namespace shownAtMost
 
 // The line under a capped list.
