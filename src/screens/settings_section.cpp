@@ -1,6 +1,7 @@
 #include "screens/settings_section.h"
 
 #include "app_state/app_state.h"
+#include "app_state/diagnostics.h"
 #include "base/json_read.h"
 #include "screens/appearance_card.h"
 #include "screens/audio_input_card.h"
@@ -13,6 +14,8 @@
 #include "views/line_icons.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +30,19 @@ QString warningsIntro(const std::optional<QString>& ownerEmail) {
                           "church owner%1 gets them. An admin can put their own email here "
                           "instead.")
         .arg(owner);
+}
+
+// The state stays while the report is gathered, whatever happens to the card.
+QCoro::Task<> copyDiagnostics(AppState& state) {
+    try {
+        auto gathered = collectDiagnostics(state);
+        const QString report = co_await std::move(gathered);
+        QGuiApplication::clipboard()->setText(report);
+        state.say(QStringLiteral("Diagnostics copied — paste them into an email to the Tessil "
+                                 "team"));
+    } catch (...) {
+        state.sayError(std::current_exception());
+    }
 }
 } // namespace
 
@@ -79,7 +95,9 @@ void SettingsSection::_build() {
     static_cast<QVBoxLayout*>(layout())->addWidget(content_);
 
     accountPlace_ = _place("settings-account-place", column);
-    appearance_ = new AppearanceCard(state_, content_);
+    appearance_ = new AppearanceCard(content_);
+    connect(appearance_, &AppearanceCard::modeChosen, this,
+            [this](ThemeMode mode) { state_.setThemeMode(mode); });
     column->addWidget(appearance_);
     operator_ = new FieldCard(
         {.id = "operator-card",
@@ -125,7 +143,7 @@ void SettingsSection::_build() {
     setTone(openByItselfProblem_, "error");
     openByItselfProblem_->hide();
     column->addWidget(openByItselfProblem_);
-    help_ = new HelpCard(state_, content_);
+    help_ = new HelpCard([&state = state_] { return copyDiagnostics(state); }, content_);
     column->addWidget(help_);
     calvio_ = new CalvioCard(state_, content_);
     column->addWidget(calvio_);
@@ -212,7 +230,7 @@ void SettingsSection::_present() {
 
     const bool signIn = state_.auth() != nullptr;
     setShown(accountPlace_, _fill(Slot::account, open && signIn) && signIn);
-    appearance_->present();
+    appearance_->present(state_.themeMode());
     if (state_.status()) {
         operator_->fillOnce(status.operatorName());
         warnings_->fillOnce(status.alertEmail());
