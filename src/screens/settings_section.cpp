@@ -145,9 +145,13 @@ void SettingsSection::_build() {
     column->addWidget(openByItselfProblem_);
     help_ = new HelpCard([&state = state_] { return copyDiagnostics(state); }, content_);
     column->addWidget(help_);
-    calvio_ = new CalvioCard(state_, content_);
+    calvio_ = new CalvioCard(
+        [this](QString path, int channel, QString model) {
+            return state_.saveCalvioSettings(std::move(path), channel, std::move(model));
+        },
+        content_);
     column->addWidget(calvio_);
-    pairing_ = new PairingCard(state_, content_);
+    pairing_ = new PairingCard([this] { return state_.pairingRefresh(); }, content_);
     column->addWidget(pairing_);
     _applyLoad();
     if (warningsText_)
