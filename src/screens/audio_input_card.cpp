@@ -22,19 +22,18 @@ AudioInputPicker* makeAudioInputPicker(AppState& state) {
                                 [state = QPointer<AppState>(&state)] { return recheck(state); });
 }
 
-AudioInputCard::AudioInputCard(AppState& state, QWidget* parent)
+AudioInputCard::AudioInputCard(PickerMaker makePicker, QWidget* parent)
     : InfoCard("audio-input-card", QStringLiteral("Audio input"), new QWidget, nullptr, nullptr,
                parent),
-      state_(state) {
+      makePicker_(std::move(makePicker)) {
     bodyColumn();
 }
 
-void AudioInputCard::present(bool wanted) {
-    const std::shared_ptr<WorkerClient> client = state_.client();
+void AudioInputCard::present(bool wanted, const std::shared_ptr<WorkerClient>& client) {
     if (!wanted || !client || (picker_ && client == pickerClient_))
         return;
     delete picker_;
     pickerClient_ = client;
-    picker_ = makeAudioInputPicker(state_);
+    picker_ = makePicker_();
     body()->layout()->addWidget(picker_);
 }

@@ -2,6 +2,7 @@
 
 #include "views/common.h"
 
+#include <functional>
 #include <memory>
 
 class AppState;
@@ -17,12 +18,15 @@ AudioInputPicker* makeAudioInputPicker(AppState& state);
 class AudioInputCard : public InfoCard {
     Q_OBJECT
 public:
-    explicit AudioInputCard(AppState& state, QWidget* parent = nullptr);
-    // `wanted`: the card is (about to be) on screen.
-    void present(bool wanted);
+    // A picker on the service connected now.
+    using PickerMaker = std::function<AudioInputPicker*()>;
+
+    explicit AudioInputCard(PickerMaker makePicker, QWidget* parent = nullptr);
+    // `wanted`: the card is (about to be) on screen; `client`: the service's connection, if any.
+    void present(bool wanted, const std::shared_ptr<WorkerClient>& client);
 
 private:
-    AppState& state_;
+    PickerMaker makePicker_;
     AudioInputPicker* picker_ = nullptr;
     std::shared_ptr<WorkerClient> pickerClient_;
 };

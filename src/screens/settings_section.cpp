@@ -120,7 +120,7 @@ void SettingsSection::_build() {
          .email = true},
         [this](const QString& text) { state_.setAlertEmail(text); }, content_);
     column->addWidget(warnings_);
-    audio_ = new AudioInputCard(state_, content_);
+    audio_ = new AudioInputCard([this] { return makeAudioInputPicker(state_); }, content_);
     column->addWidget(audio_);
 
     cloud_ = new QWidget(content_);
@@ -244,7 +244,7 @@ void SettingsSection::_present() {
     warnings_->setIntro(warningsIntro(state_.ownerEmail()));
     setShown(warnings_, !demo);
     setShown(audio_, !demo);
-    audio_->present(open && !demo);
+    audio_->present(open && !demo, state_.client());
 
     setShown(cloud_, cloud);
     _presentAddAi(open && cloud, busy);
