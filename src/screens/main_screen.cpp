@@ -1,6 +1,7 @@
 #include "screens/main_screen.h"
 
 #include "app_state/app_state.h"
+#include "app_state/diagnostics.h"
 #include "base/json_read.h"
 #include "screens/account_card.h"
 #include "screens/audio_input_card.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -89,6 +91,20 @@ QString forTheNext(int minutes) {
         return QStringLiteral("For less than a minute");
     return minutes == 1 ? QStringLiteral("For the next minute")
                         : QStringLiteral("For the next %1 minutes").arg(minutes);
+}
+
+// The help card's copy. The state stays while the report is gathered, whatever happens to the
+// screen.
+QCoro::Task<> copyDiagnostics(AppState& state) {
+    try {
+        auto gathered = collectDiagnostics(state);
+        const QString report = co_await std::move(gathered);
+        QGuiApplication::clipboard()->setText(report);
+        state.say(QStringLiteral("Diagnostics copied — paste them into an email to the Tessil "
+                                 "team"));
+    } catch (...) {
+        state.sayError(std::current_exception());
+    }
 }
 } // namespace
 
@@ -223,7 +239,7 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
         new HowToCard([this](const QUrl& url) { return state_._openLink(url.toString()); }, page);
     add(howToCard_);
     QWidget* settingsPlace = _place("settings-place");
-    settings_ = new SettingsSection(state_, [this] { _addYourAi(); });
+    settings_ = new SettingsSection(_settingsActions());
     _composeAccountCards();
     settingsPlace->layout()->addWidget(settings_);
     settingsPlace->show();
@@ -255,6 +271,39 @@ void MainScreen::_composeAccountCards() {
             state_.status() ? state_.status()->room() : RoomInfo(), open, state_.accountOrigin());
         return computers_.data();
     });
+}
+
+// The settings cards' intent, to the state.
+SettingsSection::Actions MainScreen::_settingsActions() {
+    return {
+        .addYourAi = [this] { _addYourAi(); },
+        .setThemeMode = [this](ThemeMode mode) { state_.setThemeMode(mode); },
+        .saveOperator = [this](const QString& text) { state_.saveOperator(text); },
+        .saveWarningsTo = [this](const QString& text) { state_.setAlertEmail(text); },
+        .setOpenByItself = [this](bool on) { state_.setOpenByItself(on); },
+        .audioInputPicker = [this] { return makeAudioInputPicker(state_); },
+        .copyDiagnostics = [&state = state_] { return copyDiagnostics(state); },
+        .saveCalvio =
+            [this](QString path, int channel, QString model) {
+                return state_.saveCalvioSettings(std::move(path), channel, std::move(model));
+            },
+        .refreshPairing = [this] { return state_.pairingRefresh(); },
+        .clock = &state_.clock(),
+        .connectLink = [this] { return state_.connectUrl(); },
+    };
+}
+
+// What the settings cards show, from the state.
+void MainScreen::_presentSettings() {
+    settings_->present({.status = state_.status(),
+                        .busy = state_.busy(),
+                        .signInBuild = state_.auth() != nullptr,
+                        .devMode = state_.devMode(),
+                        .themeMode = state_.themeMode(),
+                        .ownerEmail = state_.ownerEmail(),
+                        .client = state_.client(),
+                        .openByItself = state_.openByItself(),
+                        .openByItselfProblem = state_.openByItselfProblem()});
 }
 
 // An account-website link; a failure to open it only goes to the log.
@@ -314,6 +363,7 @@ QWidget* MainScreen::_topBar() {
 }
 
 void MainScreen::_rebuild() {
+    _presentSettings();
     const std::optional<TessilStatus>& status = state_.status();
     _serveRequests(status);
     body_->setCurrentIndex(status ? 1 : 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "screens/settings_section.h"
 #include "worker/cloud_records.h"
 #include "worker/models.h"
 #include "worker/records.h"
@@ -25,7 +26,6 @@ class ReadinessListening;
 class ReadinessNotices;
 class RatingRow;
 class ScheduleCard;
-class SettingsSection;
 class StatusCard;
 class TitleChip;
 
@@ -103,6 +103,9 @@ private:
     SettingsSection* settings_;
     QPointer<ComputersCard> computers_; // made when the settings first show it
     void _composeAccountCards();
+    // The cards' wiring: what each shows, read from the state, and its intent, to the state.
+    SettingsSection::Actions _settingsActions();
+    void _presentSettings();
     void _openLink(const QString& link);
     Timer tick_;         // the countdown's second, while in Control Mode
     Timer silenceCheck_; // while shown: when the last status grows old, then every second
