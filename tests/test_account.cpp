@@ -55,7 +55,8 @@ QString rowText(QWidget* root, const QString& rowId, const char* part) {
     return control<QLabel>(control(root, rowId), part)->text();
 }
 
-// An app state with a sign-in port and a cloud account, and the account card over it.
+// An app state with a sign-in port and a cloud account, and the account card presented what the
+// main screen reads of it.
 struct Account {
     Rig rig;
     std::shared_ptr<FakeAuthPort> port = std::make_shared<FakeAuthPort>();
@@ -72,7 +73,14 @@ struct Account {
         rig.service().statusDoc = readyWith(config);
         rig.started();
         card = std::make_unique<AccountCard>(
-            *rig.app, [this] { ++addYourAi; }, [this] { ++signIns; }, [this] { ++reloads; });
+            AccountCard::Actions{.signOut = [this] { rig.app->signOut(); },
+                                 .addYourAi = [this] { ++addYourAi; },
+                                 .signIn = [this] { ++signIns; },
+                                 .claim = [this] { return rig.app->claimCampus(); },
+                                 .reload = [this] { ++reloads; }});
+        const auto present = [this] { card->present(MainScreen::accountInputs(*rig.app)); };
+        QObject::connect(rig.app.get(), &AppState::changed, card.get(), present);
+        present();
     }
     void signIn(const QString& email = "pat@grace.example") {
         port->signIn(email); // after the start, which ends any session it finds

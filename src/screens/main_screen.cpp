@@ -256,8 +256,9 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
 void MainScreen::_composeAccountCards() {
     const auto open = [this](const QString& link) { _openLink(link); };
     settings_->setCard(SettingsSection::Slot::account, [this] {
-        return new AccountCard(
-            state_, [this] { _addYourAi(); }, [this] { _signIn(); }, [this] { _load(); });
+        account_ = new AccountCard(_accountActions());
+        _presentAccount();
+        return account_.data();
     });
     settings_->setCard(SettingsSection::Slot::people, [this, open] {
         return new UsersCard(
@@ -304,6 +305,30 @@ void MainScreen::_presentSettings() {
                         .client = state_.client(),
                         .openByItself = state_.openByItself(),
                         .openByItselfProblem = state_.openByItselfProblem()});
+}
+
+AccountCard::Actions MainScreen::_accountActions() {
+    return {.signOut = [this] { state_.signOut(); },
+            .addYourAi = [this] { _addYourAi(); },
+            .signIn = [this] { _signIn(); },
+            .claim = [this] { return state_.claimCampus(); },
+            .reload = [this] { _load(); }};
+}
+
+AccountCard::Inputs MainScreen::accountInputs(const AppState& state) {
+    const std::optional<TessilStatus>& status = state.status();
+    return {.signedIn = state.signedIn(),
+            .busy = state.busy(),
+            .email = state.authEmail(),
+            .seats = state.memberships(),
+            .productionCampus = status && status->campusIsProduction(),
+            .memberOfCampus = state.memberOfCurrentCampus(),
+            .campusSlug = status ? status->campusSlug() : QString()};
+}
+
+void MainScreen::_presentAccount() {
+    if (account_)
+        account_->present(accountInputs(state_));
 }
 
 // An account-website link; a failure to open it only goes to the log.
@@ -364,6 +389,7 @@ QWidget* MainScreen::_topBar() {
 
 void MainScreen::_rebuild() {
     _presentSettings();
+    _presentAccount();
     const std::optional<TessilStatus>& status = state_.status();
     _serveRequests(status);
     body_->setCurrentIndex(status ? 1 : 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "screens/account_card.h"
 #include "screens/settings_section.h"
 #include "worker/cloud_records.h"
 #include "worker/models.h"
@@ -36,6 +37,8 @@ class MainScreen : public QWidget {
     Q_OBJECT
 public:
     explicit MainScreen(AppState& state, QWidget* parent = nullptr);
+    // What the account card shows of the state.
+    static AccountCard::Inputs accountInputs(const AppState& state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,11 +104,14 @@ private:
     ScheduleCard* scheduleCard_;
     HowToCard* howToCard_;
     SettingsSection* settings_;
-    QPointer<ComputersCard> computers_; // made when the settings first show it
+    QPointer<AccountCard> account_;     // made when the settings first show it
+    QPointer<ComputersCard> computers_; // likewise
     void _composeAccountCards();
     // The cards' wiring: what each shows, read from the state, and its intent, to the state.
     SettingsSection::Actions _settingsActions();
     void _presentSettings();
+    AccountCard::Actions _accountActions();
+    void _presentAccount();
     void _openLink(const QString& link);
     Timer tick_;         // the countdown's second, while in Control Mode
     Timer silenceCheck_; // while shown: when the last status grows old, then every second
