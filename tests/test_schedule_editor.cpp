@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "screens/main_screen.h"
 #include "screens/schedule_card.h"
 #include "support/app_rig.h"
 #include "support/find.h"
@@ -87,6 +88,17 @@ Doc block(const QString& day, const QString& start, const QString& end, const QS
 
 const Doc sundayDoc{{"blocks", QJsonArray{block("sun", "09:00", "12:00", "Service")}}};
 
+// The schedule card wired to an app state as the main screen wires it.
+std::unique_ptr<ScheduleCard> cardOn(AppState& app) {
+    auto card = std::make_unique<ScheduleCard>(MainScreen::scheduleActions(app));
+    const auto present = [&app, shown = card.get()] {
+        shown->present(MainScreen::scheduleInputs(app));
+    };
+    QObject::connect(&app, &AppState::changed, card.get(), present);
+    present();
+    return card;
+}
+
 // The main screen's card on an AppState with a fake service, loaded with a schedule.
 struct CardRig {
     Rig rig;
@@ -100,7 +112,7 @@ struct CardRig {
         rig.service().statusDoc = status;
         rig.service().replies["GET /schedule"] = schedule;
         AppState& app = rig.started();
-        card = std::make_unique<ScheduleCard>(app);
+        card = cardOn(app);
         card->show();
         card->activateWindow();
         reload();
@@ -661,7 +673,8 @@ private slots:
     void aFailedLoadOffersRefresh() {
         Rig rig;
         AppState& app = rig.started();
-        ScheduleCard card(app);
+        const std::unique_ptr<ScheduleCard> made = cardOn(app);
+        ScheduleCard& card = *made;
         QCOMPARE(card.objectName(), QString("schedule-card"));
         QCOMPARE(card.titleLabel()->text(), QString("Service schedule"));
         QVERIFY(control<QLabel>(&card, "schedule-next")->isHidden());

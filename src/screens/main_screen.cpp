@@ -233,7 +233,7 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
          .connectLink = [this] { return state_.connectUrl(); }},
         page);
     add(connectionsCard_);
-    scheduleCard_ = new ScheduleCard(state_, page);
+    scheduleCard_ = new ScheduleCard(scheduleActions(state_), page);
     add(scheduleCard_);
     howToCard_ =
         new HowToCard([this](const QUrl& url) { return state_._openLink(url.toString()); }, page);
@@ -272,6 +272,19 @@ void MainScreen::_composeAccountCards() {
             state_.status() ? state_.status()->room() : RoomInfo(), open, state_.accountOrigin());
         return computers_.data();
     });
+}
+
+ScheduleCard::Actions MainScreen::scheduleActions(AppState& state) {
+    return {
+        .save = [&state](QJsonObject document) { return state.saveSchedule(std::move(document)); },
+        .load = [&state] { return state.getSchedule(); }};
+}
+
+ScheduleCard::Inputs MainScreen::scheduleInputs(const AppState& state) {
+    const std::optional<TessilStatus>& status = state.status();
+    return {.demo = status && status->isDemoBoard(),
+            .statusTz = status ? status->scheduleTz() : QString(),
+            .busy = state.busy()};
 }
 
 // The settings cards' intent, to the state.
@@ -388,6 +401,7 @@ QWidget* MainScreen::_topBar() {
 }
 
 void MainScreen::_rebuild() {
+    scheduleCard_->present(scheduleInputs(state_));
     _presentSettings();
     _presentAccount();
     const std::optional<TessilStatus>& status = state_.status();

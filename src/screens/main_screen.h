@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "screens/account_card.h"
+#include "screens/schedule_card.h"
 #include "screens/settings_section.h"
 #include "worker/cloud_records.h"
 #include "worker/models.h"
@@ -26,7 +27,6 @@ class ReadinessChecking;
 class ReadinessListening;
 class ReadinessNotices;
 class RatingRow;
-class ScheduleCard;
 class StatusCard;
 class TitleChip;
 
@@ -39,6 +39,9 @@ public:
     explicit MainScreen(AppState& state, QWidget* parent = nullptr);
     // What the account card shows of the state.
     static AccountCard::Inputs accountInputs(const AppState& state);
+    // The schedule card's calls to the service, and what it shows of the state.
+    static ScheduleCard::Actions scheduleActions(AppState& state);
+    static ScheduleCard::Inputs scheduleInputs(const AppState& state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
