@@ -5,13 +5,8 @@
 #include <functional>
 #include <memory>
 
-class AppState;
 class AudioInputPicker;
 class WorkerClient;
-
-// The audio input picker on the connected service; after each change it has readiness checked
-// again. The settings card and the main screen's dialog both show one.
-AudioInputPicker* makeAudioInputPicker(AppState& state);
 
 // "Audio input": the picker of the input the service listens to. The picker is made when the
 // card is first wanted on screen, and made again for the service of a new connection.

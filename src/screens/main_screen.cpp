@@ -93,6 +93,22 @@ QString forTheNext(int minutes) {
                         : QStringLiteral("For the next %1 minutes").arg(minutes);
 }
 
+// The picker's change callback. A coroutine of its own, not a lambda's: the picker may be
+// replaced while the re-check runs, taking its callback with it.
+QCoro::Task<> recheck(QPointer<AppState> state) {
+    if (state) {
+        auto rechecked = state->recheckReadiness();
+        co_await std::move(rechecked);
+    }
+}
+
+// The audio input picker on the connected service; after each change it has readiness checked
+// again. The settings card and the audio input dialog both show one.
+AudioInputPicker* makeAudioInputPicker(AppState& state) {
+    return new AudioInputPicker(state.client(),
+                                [state = QPointer<AppState>(&state)] { return recheck(state); });
+}
+
 // The help card's copy. The state stays while the report is gathered, whatever happens to the
 // screen.
 QCoro::Task<> copyDiagnostics(AppState& state) {
