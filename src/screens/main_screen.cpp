@@ -92,36 +92,6 @@ QString forTheNext(int minutes) {
     return minutes == 1 ? QStringLiteral("For the next minute")
                         : QStringLiteral("For the next %1 minutes").arg(minutes);
 }
-
-// The picker's change callback. A coroutine of its own, not a lambda's: the picker may be
-// replaced while the re-check runs, taking its callback with it.
-QCoro::Task<> recheck(QPointer<AppState> state) {
-    if (state) {
-        auto rechecked = state->recheckReadiness();
-        co_await std::move(rechecked);
-    }
-}
-
-// The audio input picker on the connected service; after each change it has readiness checked
-// again. The settings card and the audio input dialog both show one.
-AudioInputPicker* makeAudioInputPicker(AppState& state) {
-    return new AudioInputPicker(state.client(),
-                                [state = QPointer<AppState>(&state)] { return recheck(state); });
-}
-
-// The help card's copy. The state stays while the report is gathered, whatever happens to the
-// screen.
-QCoro::Task<> copyDiagnostics(AppState& state) {
-    try {
-        auto gathered = collectDiagnostics(state);
-        const QString report = co_await std::move(gathered);
-        QGuiApplication::clipboard()->setText(report);
-        state.say(QStringLiteral("Diagnostics copied — paste them into an email to the Tessil "
-                                 "team"));
-    } catch (...) {
-        state.sayError(std::current_exception());
-    }
-}
 } // namespace
 
 MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
@@ -267,6 +237,46 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     connect(&state_, &AppState::changed, this, &MainScreen::_rebuild);
     _rebuild();
     QTimer::singleShot(0, this, [this] { _load(); });
+}
+
+// -- The cards' wiring: what each card shows, read from the state, and what it asks, sent to it.
+
+namespace {
+// The picker's change callback. A coroutine of its own, not a lambda's: the picker may be
+// replaced while the re-check runs, taking its callback with it.
+QCoro::Task<> recheck(QPointer<AppState> state) {
+    if (state) {
+        auto rechecked = state->recheckReadiness();
+        co_await std::move(rechecked);
+    }
+}
+
+// The audio input picker on the connected service; after each change it has readiness checked
+// again. The settings card and the audio input dialog both show one.
+AudioInputPicker* makeAudioInputPicker(AppState& state) {
+    return new AudioInputPicker(state.client(),
+                                [state = QPointer<AppState>(&state)] { return recheck(state); });
+}
+
+// The help card's copy. The state stays while the report is gathered, whatever happens to the
+// screen.
+QCoro::Task<> copyDiagnostics(AppState& state) {
+    try {
+        auto gathered = collectDiagnostics(state);
+        const QString report = co_await std::move(gathered);
+        QGuiApplication::clipboard()->setText(report);
+        state.say(QStringLiteral("Diagnostics copied — paste them into an email to the Tessil "
+                                 "team"));
+    } catch (...) {
+        state.sayError(std::current_exception());
+    }
+}
+} // namespace
+
+void MainScreen::_presentCards() {
+    scheduleCard_->present(scheduleInputs(state_));
+    _presentSettings();
+    _presentAccount();
 }
 
 void MainScreen::_composeAccountCards() {
@@ -417,9 +427,7 @@ QWidget* MainScreen::_topBar() {
 }
 
 void MainScreen::_rebuild() {
-    scheduleCard_->present(scheduleInputs(state_));
-    _presentSettings();
-    _presentAccount();
+    _presentCards();
     const std::optional<TessilStatus>& status = state_.status();
     _serveRequests(status);
     body_->setCurrentIndex(status ? 1 : 0);

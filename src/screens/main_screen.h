@@ -109,8 +109,9 @@ private:
     SettingsSection* settings_;
     QPointer<AccountCard> account_;     // made when the settings first show it
     QPointer<ComputersCard> computers_; // likewise
-    void _composeAccountCards();
     // The cards' wiring: what each shows, read from the state, and its intent, to the state.
+    void _presentCards();
+    void _composeAccountCards();
     SettingsSection::Actions _settingsActions();
     void _presentSettings();
     AccountCard::Actions _accountActions();
