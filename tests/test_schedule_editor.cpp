@@ -23,6 +23,7 @@
 using Doc = QJsonObject;
 
 Q_DECLARE_METATYPE(ServiceSchedule)
+Q_DECLARE_METATYPE(ScheduleCard::Inputs)
 
 namespace {
 
@@ -668,6 +669,51 @@ private slots:
         ask();
         QCOMPARE(result, std::optional(true));
         QVERIFY(!openDialog("soft-cap-dialog"));
+    }
+
+    // The card alone, presented inputs: the service-time rule, whose time zone the footnote
+    // names, and Save while the app is busy.
+    void presentedInputsShow_data() {
+        QTest::addColumn<Doc>("document");
+        QTest::addColumn<ScheduleCard::Inputs>("inputs");
+        QTest::addColumn<bool>("needsService");
+        QTest::addColumn<bool>("saves"); // after an edit
+        QTest::addColumn<QString>("zone");
+        const Doc rehearsal{{"blocks", QJsonArray{block("thu", "19:00", "21:00", "Rehearsal")}}};
+        Doc chicago = sundayDoc;
+        chicago["tz"] = "America/Chicago";
+        QTest::newRow("a service time")
+            << sundayDoc << ScheduleCard::Inputs{} << false << true << "this computer";
+        QTest::newRow("the status's time zone")
+            << sundayDoc << ScheduleCard::Inputs{.statusTz = "Europe/Oslo"} << false << true
+            << "Europe/Oslo";
+        QTest::newRow("the schedule's own time zone first")
+            << chicago << ScheduleCard::Inputs{.statusTz = "Europe/Oslo"} << false << true
+            << "America/Chicago";
+        QTest::newRow("no service time")
+            << rehearsal << ScheduleCard::Inputs{} << true << false << "this computer";
+        QTest::newRow("the demo board needs none")
+            << rehearsal << ScheduleCard::Inputs{.demo = true} << false << true << "this computer";
+        QTest::newRow("busy") << sundayDoc << ScheduleCard::Inputs{.busy = true} << false << false
+                              << "this computer";
+    }
+    void presentedInputsShow() {
+        QFETCH(Doc, document);
+        QFETCH(ScheduleCard::Inputs, inputs);
+        QFETCH(bool, needsService);
+        QFETCH(bool, saves);
+        QFETCH(QString, zone);
+        ScheduleCard card({});
+        card.present(inputs);
+        card.setLoaded(document);
+        control<QPushButton>(&card, "sched-row-0-wed")->click();
+        card.present(inputs); // a poll in between changes nothing
+        QCOMPARE(control<QLabel>(&card, "schedule-needs-service")->isVisibleTo(&card),
+                 needsService);
+        QCOMPARE(control<QPushButton>(&card, "schedule-save")->isEnabled(), saves);
+        QCOMPARE(control<QLabel>(&card, "sched-footnote")->text(),
+                 QString("Times are in this computer’s time zone (%1).").arg(timeZoneText(zone)));
+        QVERIFY(control<QPushButton>(&card, "sched-row-0-wed")->isChecked());
     }
 
     void aFailedLoadOffersRefresh() {

@@ -27,11 +27,11 @@ public:
     struct Inputs {
         bool signedIn = false;
         bool busy = false;
-        std::optional<QString> email; // of the person signed in
-        QList<Membership> seats;
+        std::optional<QString> email = {}; // of the person signed in
+        QList<Membership> seats = {};
         bool productionCampus = false; // the service's campus may not be claimed
         bool memberOfCampus = false;   // the person has an active seat at the service's campus
-        QString campusSlug;
+        QString campusSlug = {};
     };
 
     explicit AccountCard(Actions actions, QWidget* parent = nullptr);

@@ -24,9 +24,9 @@ public:
         std::function<QCoro::Task<std::optional<QJsonObject>>()> load;
     };
     struct Inputs {
-        bool demo = false; // the service runs its demo board, which needs no service time
-        QString statusTz;  // the status's time zone, for a schedule that names none
-        bool busy = false; // an action of the app's runs
+        bool demo = false;     // the service runs its demo board, which needs no service time
+        QString statusTz = {}; // the status's time zone, for a schedule that names none
+        bool busy = false;     // an action of the app's runs
     };
 
     explicit ScheduleCard(Actions actions, QWidget* parent = nullptr);
