@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 // "Account": who is signed in, the campuses they have a seat at, signing out, and claiming an
 // ownerless campus from its console. Signed out, the way to add one's own AI and to sign in.
-// It is presented in place.
+// Each present() updates it in place.
 class AccountCard : public InfoCard {
     Q_OBJECT
 public:

@@ -51,15 +51,15 @@ public:
         ConnectAiCard::LinkSource connectLink;
     };
     struct Inputs {
-        std::optional<TessilStatus> status; // none before the first
+        std::optional<TessilStatus> status = {}; // none before the first
         bool busy = false;
         bool signInBuild = false; // the build has cloud sign-in
         bool devMode = false;
         ThemeMode themeMode = ThemeMode::system;
-        std::optional<QString> ownerEmail;
-        std::shared_ptr<WorkerClient> client; // the service's connection, for the audio input
+        std::optional<QString> ownerEmail = {};
+        std::shared_ptr<WorkerClient> client = {}; // the service's connection, for the audio input
         bool openByItself = true;
-        std::optional<QString> openByItselfProblem;
+        std::optional<QString> openByItselfProblem = {};
     };
 
     explicit SettingsSection(Actions actions, QWidget* parent = nullptr);
