@@ -55,7 +55,8 @@ QString rowText(QWidget* root, const QString& rowId, const char* part) {
     return control<QLabel>(control(root, rowId), part)->text();
 }
 
-// An app state with a sign-in port and a cloud account, and the account card over it.
+// An app state with a sign-in port and a cloud account, and the account card presented what the
+// main screen reads of it.
 struct Account {
     Rig rig;
     std::shared_ptr<FakeAuthPort> port = std::make_shared<FakeAuthPort>();
@@ -72,7 +73,14 @@ struct Account {
         rig.service().statusDoc = readyWith(config);
         rig.started();
         card = std::make_unique<AccountCard>(
-            *rig.app, [this] { ++addYourAi; }, [this] { ++signIns; }, [this] { ++reloads; });
+            AccountCard::Actions{.signOut = [this] { rig.app->signOut(); },
+                                 .addYourAi = [this] { ++addYourAi; },
+                                 .signIn = [this] { ++signIns; },
+                                 .claim = [this] { return rig.app->claimCampus(); },
+                                 .reload = [this] { ++reloads; }});
+        const auto present = [this] { card->present(MainScreen::accountInputs(*rig.app)); };
+        QObject::connect(rig.app.get(), &AppState::changed, card.get(), present);
+        present();
     }
     void signIn(const QString& email = "pat@grace.example") {
         port->signIn(email); // after the start, which ends any session it finds
@@ -127,6 +135,8 @@ struct Service {
     }
 };
 } // namespace
+
+Q_DECLARE_METATYPE(AccountCard::Inputs)
 
 class TestAccount : public QObject {
     Q_OBJECT
@@ -222,6 +232,46 @@ private slots:
         QVERIFY(a.port->isSignedIn());
         a.rig.clock.advance(1s);
         QVERIFY(!a.port->isSignedIn());
+    }
+
+    // The card alone, presented inputs: what shows, and a second present moves nothing.
+    void presentedInputsShow_data() {
+        QTest::addColumn<AccountCard::Inputs>("inputs");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        const QList<Membership> seats{Membership(seat("grace-north", true))};
+        QTest::newRow("signed out")
+            << AccountCard::Inputs{} << QStringList{"account-scan-line", "account-sign-in"}
+            << QStringList{"sign-out", "account-email-line", "claim-campus"};
+        QTest::newRow("signed in, no seat")
+            << AccountCard::Inputs{.signedIn = true, .email = "pat@grace.example"}
+            << QStringList{"sign-out", "account-email-line", "no-memberships", "claim-campus"}
+            << QStringList{"account-scan-line", "account-seats-label"};
+        QTest::newRow("signed in with a seat there")
+            << AccountCard::Inputs{.signedIn = true, .seats = seats, .memberOfCampus = true}
+            << QStringList{"account-seats-label", "account-seat"}
+            << QStringList{"no-memberships", "claim-campus"};
+        QTest::newRow("a production campus")
+            << AccountCard::Inputs{.signedIn = true, .productionCampus = true}
+            << QStringList{"no-memberships"} << QStringList{"claim-campus"};
+    }
+    void presentedInputsShow() {
+        QFETCH(AccountCard::Inputs, inputs);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        AccountCard card({});
+        card.present(inputs);
+        for (const QString& id : shown)
+            QVERIFY2(shows(&card, id), qPrintable(id));
+        for (const QString& id : hidden)
+            QVERIFY2(!shows(&card, id), qPrintable(id));
+        const QList<QWidget*> before = card.findChildren<QWidget*>();
+        card.present(inputs);
+        QCOMPARE(card.findChildren<QWidget*>(), before);
+        inputs.busy = true;
+        card.present(inputs);
+        for (const char* id : {"sign-out", "account-sign-in", "account-cant-scan", "claim-campus"})
+            QVERIFY2(!control<QPushButton>(&card, id)->isEnabled(), id);
     }
 
     void signedInWithoutAnAddress() {

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "screens/main_screen.h"
 #include "screens/schedule_card.h"
 #include "support/app_rig.h"
 #include "support/find.h"
@@ -23,6 +24,7 @@
 using Doc = QJsonObject;
 
 Q_DECLARE_METATYPE(ServiceSchedule)
+Q_DECLARE_METATYPE(ScheduleCard::Inputs)
 
 namespace {
 
@@ -88,6 +90,17 @@ Doc block(const QString& day, const QString& start, const QString& end, const QS
 
 const Doc sundayDoc{{"blocks", QJsonArray{block("sun", "09:00", "12:00", "Service")}}};
 
+// The schedule card wired to an app state as the main screen wires it.
+std::unique_ptr<ScheduleCard> cardOn(AppState& app) {
+    auto card = std::make_unique<ScheduleCard>(MainScreen::scheduleActions(app));
+    const auto present = [&app, shown = card.get()] {
+        shown->present(MainScreen::scheduleInputs(app));
+    };
+    QObject::connect(&app, &AppState::changed, card.get(), present);
+    present();
+    return card;
+}
+
 // The main screen's card on an AppState with a fake service, loaded with a schedule.
 struct CardRig {
     Rig rig;
@@ -101,7 +114,7 @@ struct CardRig {
         rig.service().statusDoc = status;
         rig.service().replies["GET /schedule"] = schedule;
         AppState& app = rig.started();
-        card = std::make_unique<ScheduleCard>(app);
+        card = cardOn(app);
         card->show();
         card->activateWindow();
         reload();
@@ -764,10 +777,56 @@ private slots:
         QVERIFY(!openDialog("soft-cap-dialog"));
     }
 
+    // The card alone, presented inputs: the service-time rule, whose time zone the footnote
+    // names, and Save while the app is busy.
+    void presentedInputsShow_data() {
+        QTest::addColumn<Doc>("document");
+        QTest::addColumn<ScheduleCard::Inputs>("inputs");
+        QTest::addColumn<bool>("needsService");
+        QTest::addColumn<bool>("saves"); // after an edit
+        QTest::addColumn<QString>("zone");
+        const Doc rehearsal{{"blocks", QJsonArray{block("thu", "19:00", "21:00", "Rehearsal")}}};
+        Doc chicago = sundayDoc;
+        chicago["tz"] = "America/Chicago";
+        QTest::newRow("a service time")
+            << sundayDoc << ScheduleCard::Inputs{} << false << true << "this computer";
+        QTest::newRow("the status's time zone")
+            << sundayDoc << ScheduleCard::Inputs{.statusTz = "Europe/Oslo"} << false << true
+            << "Europe/Oslo";
+        QTest::newRow("the schedule's own time zone first")
+            << chicago << ScheduleCard::Inputs{.statusTz = "Europe/Oslo"} << false << true
+            << "America/Chicago";
+        QTest::newRow("no service time")
+            << rehearsal << ScheduleCard::Inputs{} << true << false << "this computer";
+        QTest::newRow("the demo board needs none")
+            << rehearsal << ScheduleCard::Inputs{.demo = true} << false << true << "this computer";
+        QTest::newRow("busy") << sundayDoc << ScheduleCard::Inputs{.busy = true} << false << false
+                              << "this computer";
+    }
+    void presentedInputsShow() {
+        QFETCH(Doc, document);
+        QFETCH(ScheduleCard::Inputs, inputs);
+        QFETCH(bool, needsService);
+        QFETCH(bool, saves);
+        QFETCH(QString, zone);
+        ScheduleCard card({});
+        card.present(inputs);
+        card.setLoaded(document);
+        control<QPushButton>(&card, "sched-row-0-wed")->click();
+        card.present(inputs); // a poll in between changes nothing
+        QCOMPARE(control<QLabel>(&card, "schedule-needs-service")->isVisibleTo(&card),
+                 needsService);
+        QCOMPARE(control<QPushButton>(&card, "schedule-save")->isEnabled(), saves);
+        QCOMPARE(control<QLabel>(&card, "sched-footnote")->text(),
+                 QString("Times are in this computer’s time zone (%1).").arg(timeZoneText(zone)));
+        QVERIFY(control<QPushButton>(&card, "sched-row-0-wed")->isChecked());
+    }
+
     void aFailedLoadOffersRefresh() {
         Rig rig;
         AppState& app = rig.started();
-        ScheduleCard card(app);
+        const std::unique_ptr<ScheduleCard> made = cardOn(app);
+        ScheduleCard& card = *made;
         QCOMPARE(card.objectName(), QString("schedule-card"));
         QCOMPARE(card.titleLabel()->text(), QString("Service schedule"));
         QVERIFY(control<QLabel>(&card, "schedule-next")->isHidden());

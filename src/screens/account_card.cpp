@@ -1,8 +1,6 @@
 #include "screens/account_card.h"
 
-#include "app_state/app_state.h"
 #include "views/line_icons.h"
-#include "worker/cloud_records.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -43,14 +41,12 @@ QVBoxLayout* tightColumn(QWidget* widget, int spacing) {
 }
 } // namespace
 
-AccountCard::AccountCard(AppState& state, std::function<void()> addYourAi,
-                         std::function<void()> signIn, std::function<void()> reload,
-                         QWidget* parent)
+AccountCard::AccountCard(Actions actions, QWidget* parent)
     : InfoCard("account-card", QStringLiteral("Account"), new QWidget,
                kindButton(QStringLiteral("Sign out"), "sign-out", "text", nullptr), nullptr,
                parent),
-      state_(state), reload_(std::move(reload)), signOut_(static_cast<QPushButton*>(trailing())) {
-    connect(signOut_, &QPushButton::clicked, this, [this] { state_.signOut(); });
+      actions_(std::move(actions)), signOut_(static_cast<QPushButton*>(trailing())) {
+    connect(signOut_, &QPushButton::clicked, this, [this] { actions_.signOut(); });
     QVBoxLayout* column = tightColumn(body(), 10);
 
     signedOut_ = new QWidget(body());
@@ -61,8 +57,7 @@ AccountCard::AccountCard(AppState& state, std::function<void()> addYourAi,
     cantScan_ = kindButton(QStringLiteral("Can't scan? Use this computer instead"),
                            "account-cant-scan", "text", signedOut_);
     cantScan_->setProperty("inset", "none");
-    connect(cantScan_, &QPushButton::clicked, this,
-            [addYourAi = std::move(addYourAi)] { addYourAi(); });
+    connect(cantScan_, &QPushButton::clicked, this, [this] { actions_.addYourAi(); });
     out->addWidget(cantScan_, 0, Qt::AlignLeft);
     out->addSpacing(4);
     out->addWidget(smallText(QStringLiteral("Signed in, you see your seats and your own AI links "
@@ -72,7 +67,7 @@ AccountCard::AccountCard(AppState& state, std::function<void()> addYourAi,
                              "account-sign-in-line", signedOut_));
     signIn_ = kindButton(QStringLiteral("Sign in…"), "account-sign-in", "outlined", signedOut_);
     showLineIcon(signIn_, personIcon);
-    connect(signIn_, &QPushButton::clicked, this, [signIn = std::move(signIn)] { signIn(); });
+    connect(signIn_, &QPushButton::clicked, this, [this] { actions_.signIn(); });
     out->addWidget(signIn_, 0, Qt::AlignLeft);
     column->addWidget(signedOut_);
 
@@ -98,14 +93,13 @@ AccountCard::AccountCard(AppState& state, std::function<void()> addYourAi,
     connect(claim_, &QPushButton::clicked, this, [this] { _claim(); });
     in->addWidget(claim_, 0, Qt::AlignLeft);
     column->addWidget(signedIn_);
-
-    connect(&state_, &AppState::changed, this, &AccountCard::_present);
-    _present();
+    present({});
 }
 
-void AccountCard::_present() {
-    const bool signedIn = state_.signedIn();
-    const bool busy = state_.busy();
+void AccountCard::present(const Inputs& inputs) {
+    campusSlug_ = inputs.campusSlug;
+    const bool signedIn = inputs.signedIn;
+    const bool busy = inputs.busy;
     setShown(signOut_, signedIn);
     setShown(signedOut_, !signedIn);
     setShown(signedIn_, signedIn);
@@ -115,17 +109,15 @@ void AccountCard::_present() {
     claim_->setEnabled(!busy);
     if (!signedIn)
         return;
-    const QString email = state_.authEmail().value_or(QString());
+    const QString email = inputs.email.value_or(QString());
     setTextIfChanged(email_, email.isEmpty() ? QStringLiteral("Signed in") : email);
-    _presentSeats();
-    const std::optional<TessilStatus>& status = state_.status();
-    const bool production = status && status->campusIsProduction();
-    setShown(claim_, !production && !state_.memberOfCurrentCampus());
+    _presentSeats(inputs.seats);
+    setShown(claim_, !inputs.productionCampus && !inputs.memberOfCampus);
 }
 
-void AccountCard::_presentSeats() {
+void AccountCard::_presentSeats(const QList<Membership>& seats) {
     QStringList texts;
-    for (const Membership& seat : state_.memberships())
+    for (const Membership& seat : seats)
         texts << seatText(seat);
     setShown(noSeats_, texts.isEmpty());
     setShown(seats_, !texts.isEmpty());
@@ -147,7 +139,7 @@ void AccountCard::_presentSeats() {
 
 QCoro::Task<> AccountCard::_claim() {
     QPointer<AccountCard> self(this);
-    const QString slug = state_.status() ? state_.status()->campusSlug() : QString();
+    const QString slug = campusSlug_;
     const QString campus =
         slug.isEmpty() ? QStringLiteral("this campus") : QStringLiteral("“%1”").arg(slug);
     auto* text = plainLabel(
@@ -164,8 +156,8 @@ QCoro::Task<> AccountCard::_claim() {
     auto answer = showDialog(dialog);
     if (co_await std::move(answer) != QDialog::Accepted || !self)
         co_return;
-    auto claiming = state_.claimCampus();
+    auto claiming = actions_.claim();
     co_await std::move(claiming);
-    if (self && reload_)
-        reload_();
+    if (self && actions_.reload)
+        actions_.reload();
 }

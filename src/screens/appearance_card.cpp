@@ -38,10 +38,9 @@ QIcon segmentIcon(const QWidget* widget, QIcon (*icon)(const QWidget*)) {
 }
 } // namespace
 
-AppearanceCard::AppearanceCard(AppState& state, QWidget* parent)
+AppearanceCard::AppearanceCard(QWidget* parent)
     : InfoCard("appearance-card", QStringLiteral("Appearance"), new QWidget, nullptr, nullptr,
-               parent),
-      state_(state) {
+               parent) {
     auto* column = bodyColumn(12);
     column->addWidget(smallText(QStringLiteral("Choose a look for this %1. Dark suits a dim FOH "
                                                "booth; System follows %2.")
@@ -69,15 +68,14 @@ AppearanceCard::AppearanceCard(AppState& state, QWidget* parent)
         segments_.append(button);
         // clicked, not toggled: only the operator's choice is stored.
         connect(button, &QPushButton::clicked, this,
-                [this, mode = segment.mode] { state_.setThemeMode(mode); });
+                [this, mode = segment.mode] { emit modeChosen(mode); });
     }
     row->addStretch(1);
     column->addWidget(choices);
-    present();
 }
 
-void AppearanceCard::present() {
+void AppearanceCard::present(ThemeMode mode) {
     for (qsizetype i = 0; i < segments_.size(); ++i)
-        if (segments[i].mode == state_.themeMode() && !segments_[i]->isChecked())
+        if (segments[i].mode == mode && !segments_[i]->isChecked())
             segments_[i]->setChecked(true);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_state/app_state.h"
+#include "base/theme_mode.h"
 #include "views/common.h"
 
 #include <QList>
@@ -11,10 +11,14 @@ class QPushButton;
 class AppearanceCard : public InfoCard {
     Q_OBJECT
 public:
-    explicit AppearanceCard(AppState& state, QWidget* parent = nullptr);
-    void present();
+    explicit AppearanceCard(QWidget* parent = nullptr);
+    // The mode in use.
+    void present(ThemeMode mode);
+
+signals:
+    // The operator's choice, not the one presented.
+    void modeChosen(ThemeMode mode);
 
 private:
-    AppState& state_;
     QList<QPushButton*> segments_; // in the order of the modes offered
 };

@@ -2,27 +2,26 @@
 
 #include "views/common.h"
 
+#include <functional>
 #include <memory>
 
-class AppState;
 class AudioInputPicker;
 class WorkerClient;
-
-// The audio input picker on the connected service; after each change it has readiness checked
-// again. The settings card and the main screen's dialog both show one.
-AudioInputPicker* makeAudioInputPicker(AppState& state);
 
 // "Audio input": the picker of the input the service listens to. The picker is made when the
 // card is first wanted on screen, and made again for the service of a new connection.
 class AudioInputCard : public InfoCard {
     Q_OBJECT
 public:
-    explicit AudioInputCard(AppState& state, QWidget* parent = nullptr);
-    // `wanted`: the card is (about to be) on screen.
-    void present(bool wanted);
+    // A picker on the service connected now.
+    using PickerMaker = std::function<AudioInputPicker*()>;
+
+    explicit AudioInputCard(PickerMaker makePicker, QWidget* parent = nullptr);
+    // `wanted`: the card is (about to be) on screen; `client`: the service's connection, if any.
+    void present(bool wanted, const std::shared_ptr<WorkerClient>& client);
 
 private:
-    AppState& state_;
+    PickerMaker makePicker_;
     AudioInputPicker* picker_ = nullptr;
     std::shared_ptr<WorkerClient> pickerClient_;
 };

@@ -1,6 +1,5 @@
 #include "screens/calvio_card.h"
 
-#include "app_state/app_state.h"
 #include "base/json_read.h"
 
 #include <QComboBox>
@@ -17,10 +16,10 @@ QString channelText(int channel) {
 }
 } // namespace
 
-CalvioCard::CalvioCard(AppState& state, QWidget* parent)
+CalvioCard::CalvioCard(Save save, QWidget* parent)
     : InfoCard("calvio-card", QStringLiteral("Calvio · Reference mic"), new QWidget, nullptr,
                new TitleChip(QStringLiteral("Coming soon")), parent),
-      state_(state) {
+      send_(std::move(save)) {
     findChild<TitleChip*>()->setObjectName("calvio-coming-soon");
     auto* column = bodyColumn(0);
     auto* intro = plainLabel(QStringLiteral("Shared with Calvio. Used as the default reference-mic "
@@ -120,7 +119,7 @@ QString CalvioCard::curveStatusText(const std::optional<QJsonObject>& answer, co
 QCoro::Task<> CalvioCard::_save() {
     QPointer<CalvioCard> self(this);
     const QString path = path_->text().trimmed();
-    auto saving = state_.saveCalvioSettings(path, channel_, model_);
+    auto saving = send_(path, channel_, model_);
     const std::optional<QJsonObject> answer = co_await std::move(saving);
     if (!self)
         co_return;

@@ -3,10 +3,10 @@
 #include "views/common.h"
 
 #include <QJsonObject>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AppState;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +18,11 @@ class CalvioCard : public InfoCard {
 public:
     static constexpr int channels = 32;
 
-    explicit CalvioCard(AppState& state, QWidget* parent = nullptr);
+    // Sends the fields to the service: its answer, none when the save failed.
+    using Save = std::function<QCoro::Task<std::optional<QJsonObject>>(
+        QString calFilePath, int refMicChannel, QString refMicModel)>;
+
+    explicit CalvioCard(Save save, QWidget* parent = nullptr);
 
     // Fills the fields from a settings document, or without one from the status's config (whose
     // model does not count); a member that is missing leaves its field as it is.
@@ -34,7 +38,7 @@ private:
     void _showChannel();
     QCoro::Task<> _save();
 
-    AppState& state_;
+    Save send_;
     int channel_ = 24;
     QString model_ = QStringLiteral("Sonarworks XREF 20");
     QComboBox* channelBox_;

@@ -2,20 +2,23 @@
 
 #include "views/common.h"
 
+#include <functional>
 #include <qcoro/qcorotask.h>
 
-class AppState;
 class QPushButton;
 
 // "Help": copies the diagnostics report for the operator to mail to the Tessil team.
 class HelpCard : public InfoCard {
     Q_OBJECT
 public:
-    explicit HelpCard(AppState& state, QWidget* parent = nullptr);
+    // Gathers the report, puts it on the clipboard and tells how that went.
+    using Copy = std::function<QCoro::Task<>()>;
+
+    explicit HelpCard(Copy copy, QWidget* parent = nullptr);
 
 private:
     QCoro::Task<> _copy();
 
-    AppState& state_;
-    QPushButton* copy_;
+    Copy copy_;
+    QPushButton* copyButton_;
 };

@@ -1,6 +1,7 @@
 #include "screens/main_screen.h"
 
 #include "app_state/app_state.h"
+#include "app_state/diagnostics.h"
 #include "base/json_read.h"
 #include "screens/account_card.h"
 #include "screens/audio_input_card.h"
@@ -18,6 +19,7 @@
 #include "views/add_ai_dialog.h"
 #include "views/arm_dialog.h"
 #include "views/audio_input_dialog.h"
+#include "views/audio_input_picker.h"
 #include "views/common.h"
 #include "views/connector_handoff.h"
 #include "views/elided_label.h"
@@ -29,6 +31,8 @@
 #include "views/warnings_dialog.h"
 #include "wording/language.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QProgressBar>
@@ -184,12 +188,12 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
          .connectLink = [this] { return state_.connectUrl(); }},
         page);
     add(connectionsCard_);
-    scheduleCard_ = new ScheduleCard(state_, page);
+    scheduleCard_ = new ScheduleCard(scheduleActions(state_), page);
     add(scheduleCard_);
     howToCard_ = new HowToCard([this](const QUrl& url) { return state_.openHelpPage(url); }, page);
     add(howToCard_);
     QWidget* settingsPlace = _place("settings-place");
-    settings_ = new SettingsSection(state_, [this] { _addYourAi(); });
+    settings_ = new SettingsSection(_settingsActions());
     _composeAccountCards();
     settingsPlace->layout()->addWidget(settings_);
     settingsPlace->show();
@@ -203,11 +207,52 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     QTimer::singleShot(0, this, [this] { _load(); });
 }
 
+// -- The cards' wiring: what each card shows, read from the state, and what it asks, sent to it.
+
+namespace {
+// The picker's change callback. A coroutine of its own, not a lambda's: the picker may be
+// replaced while the re-check runs, taking its callback with it.
+QCoro::Task<> recheck(QPointer<AppState> state) {
+    if (state) {
+        auto rechecked = state->recheckReadiness();
+        co_await std::move(rechecked);
+    }
+}
+
+// The audio input picker on the connected service; after each change it has readiness checked
+// again. The settings card and the audio input dialog both show one.
+AudioInputPicker* makeAudioInputPicker(AppState& state) {
+    return new AudioInputPicker(state.client(),
+                                [state = QPointer<AppState>(&state)] { return recheck(state); });
+}
+
+// The help card's copy. The state stays while the report is gathered, whatever happens to the
+// screen.
+QCoro::Task<> copyDiagnostics(AppState& state) {
+    try {
+        auto gathered = collectDiagnostics(state);
+        const QString report = co_await std::move(gathered);
+        QGuiApplication::clipboard()->setText(report);
+        state.say(QStringLiteral("Diagnostics copied — paste them into an email to the Tessil "
+                                 "team"));
+    } catch (...) {
+        state.sayError(std::current_exception());
+    }
+}
+} // namespace
+
+void MainScreen::_presentCards() {
+    scheduleCard_->present(scheduleInputs(state_));
+    _presentSettings();
+    _presentAccount();
+}
+
 void MainScreen::_composeAccountCards() {
     const auto open = [this](const QString& link) { _openLink(link); };
     settings_->setCard(SettingsSection::Slot::account, [this] {
-        return new AccountCard(
-            state_, [this] { _addYourAi(); }, [this] { _signIn(); }, [this] { _load(); });
+        account_ = new AccountCard(_accountActions());
+        _presentAccount();
+        return account_.data();
     });
     settings_->setCard(SettingsSection::Slot::people, [this, open] {
         return new UsersCard(
@@ -221,6 +266,76 @@ void MainScreen::_composeAccountCards() {
             state_.status() ? state_.status()->room() : RoomInfo(), open, state_.accountOrigin());
         return computers_.data();
     });
+}
+
+ScheduleCard::Actions MainScreen::scheduleActions(AppState& state) {
+    return {
+        .save = [&state](QJsonObject document) { return state.saveSchedule(std::move(document)); },
+        .load = [&state] { return state.getSchedule(); }};
+}
+
+ScheduleCard::Inputs MainScreen::scheduleInputs(const AppState& state) {
+    const std::optional<TessilStatus>& status = state.status();
+    return {.demo = status && status->isDemoBoard(),
+            .statusTz = status ? status->scheduleTz() : QString(),
+            .busy = state.busy()};
+}
+
+// The settings cards' intent, to the state.
+SettingsSection::Actions MainScreen::_settingsActions() {
+    return {
+        .addYourAi = [this] { _addYourAi(); },
+        .setThemeMode = [this](ThemeMode mode) { state_.setThemeMode(mode); },
+        .saveOperator = [this](const QString& text) { state_.saveOperator(text); },
+        .saveWarningsTo = [this](const QString& text) { state_.setAlertEmail(text); },
+        .setOpenByItself = [this](bool on) { state_.setOpenByItself(on); },
+        .audioInputPicker = [this] { return makeAudioInputPicker(state_); },
+        .copyDiagnostics = [&state = state_] { return copyDiagnostics(state); },
+        .saveCalvio =
+            [this](QString path, int channel, QString model) {
+                return state_.saveCalvioSettings(std::move(path), channel, std::move(model));
+            },
+        .refreshPairing = [this] { return state_.pairingRefresh(); },
+        .clock = &state_.clock(),
+        .connectLink = [this] { return state_.connectUrl(); },
+    };
+}
+
+// What the settings cards show, from the state.
+void MainScreen::_presentSettings() {
+    settings_->present({.status = state_.status(),
+                        .busy = state_.busy(),
+                        .signInBuild = state_.auth() != nullptr,
+                        .devMode = state_.devMode(),
+                        .themeMode = state_.themeMode(),
+                        .ownerEmail = state_.ownerEmail(),
+                        .client = state_.client(),
+                        .openByItself = state_.openByItself(),
+                        .openByItselfProblem = state_.openByItselfProblem()});
+}
+
+AccountCard::Actions MainScreen::_accountActions() {
+    return {.signOut = [this] { state_.signOut(); },
+            .addYourAi = [this] { _addYourAi(); },
+            .signIn = [this] { _signIn(); },
+            .claim = [this] { return state_.claimCampus(); },
+            .reload = [this] { _load(); }};
+}
+
+AccountCard::Inputs MainScreen::accountInputs(const AppState& state) {
+    const std::optional<TessilStatus>& status = state.status();
+    return {.signedIn = state.signedIn(),
+            .busy = state.busy(),
+            .email = state.authEmail(),
+            .seats = state.memberships(),
+            .productionCampus = status && status->campusIsProduction(),
+            .memberOfCampus = state.memberOfCurrentCampus(),
+            .campusSlug = status ? status->campusSlug() : QString()};
+}
+
+void MainScreen::_presentAccount() {
+    if (account_)
+        account_->present(accountInputs(state_));
 }
 
 // An account-website link; a failure to open it only goes to the log.
@@ -282,6 +397,7 @@ QWidget* MainScreen::_topBar() {
 }
 
 void MainScreen::_rebuild() {
+    _presentCards();
     const std::optional<TessilStatus>& status = state_.status();
     _serveRequests(status);
     body_->setCurrentIndex(status ? 1 : 0);

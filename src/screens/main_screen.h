@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/clock.h"
+#include "screens/account_card.h"
+#include "screens/schedule_card.h"
+#include "screens/settings_section.h"
 #include "worker/cloud_records.h"
 #include "worker/models.h"
 #include "worker/records.h"
@@ -22,8 +25,6 @@ class QScrollArea;
 class QStackedWidget;
 class RatingRow;
 class ReadinessPanel;
-class ScheduleCard;
-class SettingsSection;
 class StatusCard;
 class TitleChip;
 
@@ -34,6 +35,11 @@ class MainScreen : public QWidget {
     Q_OBJECT
 public:
     explicit MainScreen(AppState& state, QWidget* parent = nullptr);
+    // What the account card shows of the state.
+    static AccountCard::Inputs accountInputs(const AppState& state);
+    // The schedule card's calls to the service, and what it shows of the state.
+    static ScheduleCard::Actions scheduleActions(AppState& state);
+    static ScheduleCard::Inputs scheduleInputs(const AppState& state);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,9 +94,16 @@ private:
     ScheduleCard* scheduleCard_;
     HowToCard* howToCard_;
     SettingsSection* settings_;
-    QPointer<ComputersCard> computers_; // made when the settings first show it
+    QPointer<AccountCard> account_;     // made when the settings first show it
+    QPointer<ComputersCard> computers_; // likewise
     PageFocus* focus_ = nullptr;
+    // The cards' wiring: what each shows, read from the state, and its intent, to the state.
+    void _presentCards();
     void _composeAccountCards();
+    SettingsSection::Actions _settingsActions();
+    void _presentSettings();
+    AccountCard::Actions _accountActions();
+    void _presentAccount();
     void _openLink(const QString& link);
     Timer tick_;         // the countdown's second, while in Control Mode
     Timer silenceCheck_; // while shown: when the last status grows old, then every second

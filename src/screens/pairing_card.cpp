@@ -1,6 +1,5 @@
 #include "screens/pairing_card.h"
 
-#include "app_state/app_state.h"
 #include "base/json_read.h"
 #include "wording/language.h"
 
@@ -39,11 +38,11 @@ QString codeText(const std::optional<QJsonObject>& document) {
 }
 } // namespace
 
-PairingCard::PairingCard(AppState& state, QWidget* parent)
+PairingCard::PairingCard(Refresh refresh, QWidget* parent)
     : InfoCard("pairing-card", QStringLiteral("Durnel pairing"), new QWidget,
                kindButton(QStringLiteral("New code"), "pairing-refresh", "text", nullptr),
                new TitleChip(QStringLiteral("Coming soon")), parent),
-      state_(state), refresh_(static_cast<QPushButton*>(trailing())) {
+      refresh_(std::move(refresh)), refreshButton_(static_cast<QPushButton*>(trailing())) {
     findChild<TitleChip*>()->setObjectName("pairing-coming-soon");
     auto* column = bodyColumn(0);
     auto* intro = plainLabel(
@@ -70,7 +69,7 @@ PairingCard::PairingCard(AppState& state, QWidget* parent)
     lan_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lanColumn->addWidget(lan_);
     column->addWidget(lanLine_);
-    connect(refresh_, &QPushButton::clicked, this, [this] { _refresh(); });
+    connect(refreshButton_, &QPushButton::clicked, this, [this] { _refresh(); });
     _present();
 }
 
@@ -87,7 +86,7 @@ void PairingCard::setBusy(bool busy) {
 }
 
 void PairingCard::_present() {
-    refresh_->setEnabled(!busy_ && !refreshing_);
+    refreshButton_->setEnabled(!busy_ && !refreshing_);
     setTextIfChanged(code_, codeText(document_));
     setTextIfChanged(status_, statusLine(document_));
     const QString lan = document_ ? firstLanUrl(*document_) : QString();
@@ -99,7 +98,7 @@ QCoro::Task<> PairingCard::_refresh() {
     QPointer<PairingCard> self(this);
     refreshing_ = true;
     _present();
-    auto asked = state_.pairingRefresh();
+    auto asked = refresh_();
     const std::optional<QJsonObject> pairing = co_await std::move(asked);
     if (!self)
         co_return;

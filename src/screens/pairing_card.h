@@ -3,10 +3,10 @@
 #include "views/common.h"
 
 #include <QJsonObject>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AppState;
 class QPushButton;
 
 // "Durnel pairing": the 6-digit code by which Durnel finds the service, whether the service
@@ -14,7 +14,10 @@ class QPushButton;
 class PairingCard : public InfoCard {
     Q_OBJECT
 public:
-    explicit PairingCard(AppState& state, QWidget* parent = nullptr);
+    // Asks the service for a new code: the pairing document after it, none when that failed.
+    using Refresh = std::function<QCoro::Task<std::optional<QJsonObject>>()>;
+
+    explicit PairingCard(Refresh refresh, QWidget* parent = nullptr);
 
     // The last pairing document; none keeps the one shown.
     void setDocument(const std::optional<QJsonObject>& document);
@@ -24,11 +27,11 @@ private:
     void _present();
     QCoro::Task<> _refresh();
 
-    AppState& state_;
+    Refresh refresh_;
     std::optional<QJsonObject> document_;
     bool busy_ = false;
     bool refreshing_ = false; // a new code is on its way: one request at a time
-    QPushButton* refresh_;
+    QPushButton* refreshButton_;
     QLabel* code_;
     QLabel* status_;
     QWidget* lanLine_;

@@ -1,6 +1,5 @@
 #include "screens/schedule_card.h"
 
-#include "app_state/app_state.h"
 #include "base/json_read.h"
 #include "views/elided_label.h"
 #include "views/schedule_editor.h"
@@ -9,13 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ScheduleCard::ScheduleCard(AppState& app, QWidget* parent)
-    : ScheduleCard(app, new QWidget, new QWidget, parent) {}
+ScheduleCard::ScheduleCard(Actions actions, QWidget* parent)
+    : ScheduleCard(std::move(actions), new QWidget, new QWidget, parent) {}
 
-ScheduleCard::ScheduleCard(AppState& app, QWidget* body, QWidget* trailing, QWidget* parent)
+ScheduleCard::ScheduleCard(Actions actions, QWidget* body, QWidget* trailing, QWidget* parent)
     : InfoCard(QStringLiteral("schedule-card"), QStringLiteral("Service schedule"), body, trailing,
                nullptr, parent),
-      app_(app), body_(body), save_(new QPushButton(QStringLiteral("Save"), trailing)),
+      actions_(std::move(actions)), body_(body),
+      save_(new QPushButton(QStringLiteral("Save"), trailing)),
       unsaved_(plainLabel(QStringLiteral("Unsaved changes"), trailing)),
       loading_(plainLabel(QStringLiteral("Loading…"), body)), failed_(new QWidget(body)),
       next_(new ElidedLabel(body)),
@@ -64,7 +64,11 @@ ScheduleCard::ScheduleCard(AppState& app, QWidget* body, QWidget* trailing, QWid
     column->addWidget(problem_);
     connect(save_, &QPushButton::clicked, this, [this] { _save(); });
     connect(reload, &QPushButton::clicked, this, [this] { _reload(); });
-    connect(&app_, &AppState::changed, this, &ScheduleCard::_refresh);
+    _refresh();
+}
+
+void ScheduleCard::present(const Inputs& inputs) {
+    inputs_ = inputs;
     _refresh();
 }
 
@@ -131,8 +135,8 @@ QCoro::Task<bool> ScheduleCard::mayLeaveAll(QPointer<QWidget> root) {
 
 QString ScheduleCard::_tz() const {
     QString tz = document_ ? asText(*document_, "tz") : QString();
-    if (tz.isEmpty() && app_.status())
-        tz = app_.status()->scheduleTz();
+    if (tz.isEmpty())
+        tz = inputs_.statusTz;
     return tz.isEmpty() ? QStringLiteral("this computer") : tz;
 }
 
@@ -146,13 +150,12 @@ void ScheduleCard::_refresh() {
         editor_->setTabsAfter(save_);
         editor_->show();
     }
-    const bool demo = app_.status() && app_.status()->isDemoBoard();
-    const bool needsService = edited_ && !demo && !hasService(*edited_);
+    const bool needsService = edited_ && !inputs_.demo && !hasService(*edited_);
     const std::optional<QString> problem = editor_ ? editor_->problem() : std::nullopt;
     const bool changed = hasUnsavedChanges();
     // The card's own save counts as busy: another action ending meanwhile ends only its own.
     save_->setEnabled(changed && !edited_->blocks.isEmpty() && !needsService && !problem &&
-                      !saving_ && !app_.busy());
+                      !saving_ && !inputs_.busy);
     const QString why = problem               ? *problem
                         : needsService        ? needsService_->text()
                         : !changed && edited_ ? QStringLiteral("Nothing has changed since the "
@@ -193,7 +196,7 @@ QCoro::Task<> ScheduleCard::_save() {
         }
         QJsonObject document = sent.toJson();
         document.insert(QStringLiteral("confirm_long"), true);
-        auto saving = app_.saveSchedule(document);
+        auto saving = actions_.save(document);
         saved = co_await std::move(saving);
         if (!self)
             co_return;
@@ -215,7 +218,7 @@ QCoro::Task<> ScheduleCard::_reload() {
     const QPointer<ScheduleCard> self(this);
     loadFailed_ = false;
     _refresh();
-    auto fetched = app_.getSchedule();
+    auto fetched = actions_.load();
     std::optional<QJsonObject> document = co_await std::move(fetched);
     if (self)
         setLoaded(std::move(document));

@@ -4,10 +4,10 @@
 #include "worker/schedule.h"
 
 #include <QJsonObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
-class AppState;
 class QPushButton;
 class ScheduleEditor;
 
@@ -17,9 +17,22 @@ class ScheduleEditor;
 class ScheduleCard : public InfoCard {
     Q_OBJECT
 public:
-    explicit ScheduleCard(AppState& app, QWidget* parent = nullptr);
+    // The service's schedule calls; each gives the schedule the service then has, or none when
+    // the call failed.
+    struct Actions {
+        std::function<QCoro::Task<std::optional<QJsonObject>>(QJsonObject)> save;
+        std::function<QCoro::Task<std::optional<QJsonObject>>()> load;
+    };
+    struct Inputs {
+        bool demo = false;     // the service runs its demo board, which needs no service time
+        QString statusTz = {}; // the status's time zone, for a schedule that names none
+        bool busy = false;     // an action of the app's runs
+    };
 
-    // A result of AppState.getSchedule(): a document becomes the stored schedule (and what the
+    explicit ScheduleCard(Actions actions, QWidget* parent = nullptr);
+    void present(const Inputs& inputs);
+
+    // A result of the load action: a document becomes the stored schedule (and what the
     // editor shows, unless there are unsaved edits); none keeps what was there, and before any
     // schedule says that loading failed. While a save runs the document waits for its end.
     void setLoaded(std::optional<QJsonObject> document);
@@ -34,14 +47,15 @@ public:
     static QCoro::Task<bool> mayLeaveAll(QPointer<QWidget> root);
 
 private:
-    ScheduleCard(AppState& app, QWidget* body, QWidget* trailing, QWidget* parent);
+    ScheduleCard(Actions actions, QWidget* body, QWidget* trailing, QWidget* parent);
     void _take(const QJsonObject& document);
     void _refresh();
     QString _tz() const;
     QCoro::Task<> _save();
     QCoro::Task<> _reload();
 
-    AppState& app_;
+    Actions actions_;
+    Inputs inputs_;
     QWidget* body_;
     QPushButton* save_;
     QLabel* unsaved_;

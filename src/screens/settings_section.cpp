@@ -1,6 +1,5 @@
 #include "screens/settings_section.h"
 
-#include "app_state/app_state.h"
 #include "base/json_read.h"
 #include "screens/appearance_card.h"
 #include "screens/audio_input_card.h"
@@ -11,6 +10,7 @@
 #include "views/common.h"
 #include "views/connect_ai_card.h"
 #include "views/line_icons.h"
+#include "wording/language.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -30,8 +30,8 @@ QString warningsIntro(const std::optional<QString>& ownerEmail) {
 }
 } // namespace
 
-SettingsSection::SettingsSection(AppState& state, std::function<void()> addYourAi, QWidget* parent)
-    : QFrame(parent), state_(state), addYourAi_(std::move(addYourAi)) {
+SettingsSection::SettingsSection(Actions actions, QWidget* parent)
+    : QFrame(parent), actions_(std::move(actions)) {
     setObjectName("settings-section");
     setProperty("card", true);
     auto* outer = new QVBoxLayout(this);
@@ -63,7 +63,11 @@ SettingsSection::SettingsSection(AppState& state, std::function<void()> addYourA
         toggle_->setIcon(chevronIcon(toggle_, open));
         _present();
     });
-    connect(&state_, &AppState::changed, this, &SettingsSection::_present);
+    _present();
+}
+
+void SettingsSection::present(const Inputs& inputs) {
+    inputs_ = inputs;
     _present();
 }
 
@@ -79,30 +83,29 @@ void SettingsSection::_build() {
     static_cast<QVBoxLayout*>(layout())->addWidget(content_);
 
     accountPlace_ = _place("settings-account-place", column);
-    appearance_ = new AppearanceCard(state_, content_);
+    appearance_ = new AppearanceCard(content_);
+    connect(appearance_, &AppearanceCard::modeChosen, this, actions_.setThemeMode);
     column->addWidget(appearance_);
-    operator_ = new FieldCard(
-        {.id = "operator-card",
-         .title = QStringLiteral("Operator (optional)"),
-         .caption = QStringLiteral("Name"),
-         .fieldId = "operator-name",
-         .saveId = "save-operator",
-         .maxLength = 80},
-        [this](const QString& text) { state_.saveOperator(text); }, content_);
+    operator_ = new FieldCard({.id = "operator-card",
+                               .title = QStringLiteral("Operator (optional)"),
+                               .caption = QStringLiteral("Name"),
+                               .fieldId = "operator-name",
+                               .saveId = "save-operator",
+                               .maxLength = 80},
+                              actions_.saveOperator, content_);
     operator_->setIntro(QStringLiteral("Who usually mixes on this %1. Leave it blank if you like "
                                        "— nothing changes.")
                             .arg(computerWord()));
     column->addWidget(operator_);
-    warnings_ = new FieldCard(
-        {.id = "alert-card",
-         .title = QStringLiteral("Who gets warnings"),
-         .caption = QStringLiteral("Email"),
-         .fieldId = "alert-email",
-         .saveId = "save-alert-email",
-         .email = true},
-        [this](const QString& text) { state_.setAlertEmail(text); }, content_);
+    warnings_ = new FieldCard({.id = "alert-card",
+                               .title = QStringLiteral("Who gets warnings"),
+                               .caption = QStringLiteral("Email"),
+                               .fieldId = "alert-email",
+                               .saveId = "save-alert-email",
+                               .email = true},
+                              actions_.saveWarningsTo, content_);
     column->addWidget(warnings_);
-    audio_ = new AudioInputCard(state_, content_);
+    audio_ = new AudioInputCard(actions_.audioInputPicker, content_);
     column->addWidget(audio_);
 
     cloud_ = new QWidget(content_);
@@ -118,18 +121,17 @@ void SettingsSection::_build() {
         new QCheckBox(QStringLiteral("Open Tessil by itself before each service"), content_);
     openByItself_->setObjectName("open-by-itself");
     // clicked, not toggled: following the state must not store the choice again.
-    connect(openByItself_, &QCheckBox::clicked, this,
-            [this](bool on) { state_.setOpenByItself(on); });
+    connect(openByItself_, &QCheckBox::clicked, this, actions_.setOpenByItself);
     column->addWidget(openByItself_);
     openByItselfProblem_ = smallText(QString(), "open-by-itself-problem", content_);
     setTone(openByItselfProblem_, "error");
     openByItselfProblem_->hide();
     column->addWidget(openByItselfProblem_);
-    help_ = new HelpCard(state_, content_);
+    help_ = new HelpCard(actions_.copyDiagnostics, content_);
     column->addWidget(help_);
-    calvio_ = new CalvioCard(state_, content_);
+    calvio_ = new CalvioCard(actions_.saveCalvio, content_);
     column->addWidget(calvio_);
-    pairing_ = new PairingCard(state_, content_);
+    pairing_ = new PairingCard(actions_.refreshPairing, content_);
     column->addWidget(pairing_);
     _applyLoad();
     if (warningsText_)
@@ -185,8 +187,8 @@ void SettingsSection::applyLoad(const std::optional<QJsonObject>& settings,
 void SettingsSection::_applyLoad() {
     if (settings_)
         calvio_->fill(*settings_, true);
-    else if (state_.status())
-        calvio_->fill(state_.status()->config(), false);
+    else if (inputs_.status)
+        calvio_->fill(inputs_.status->config(), false);
     pairing_->setDocument(pairingDocument_);
 }
 
@@ -198,9 +200,9 @@ void SettingsSection::setWarningsText(const QString& text) {
 }
 
 void SettingsSection::_present() {
-    const TessilStatus status = state_.status().value_or(TessilStatus());
+    const TessilStatus status = inputs_.status.value_or(TessilStatus());
     const bool open = toggle_->isChecked();
-    const bool busy = state_.busy();
+    const bool busy = inputs_.busy;
     const bool demo = status.isDemoBoard();
     const bool cloud = isTrue(status.config(), QStringLiteral("cloud"));
     if (!content_) {
@@ -210,45 +212,44 @@ void SettingsSection::_present() {
     }
     setShown(content_, open);
 
-    const bool signIn = state_.auth() != nullptr;
+    const bool signIn = inputs_.signInBuild;
     setShown(accountPlace_, _fill(Slot::account, open && signIn) && signIn);
-    appearance_->present();
-    if (state_.status()) {
+    appearance_->present(inputs_.themeMode);
+    if (inputs_.status) {
         operator_->fillOnce(status.operatorName());
         warnings_->fillOnce(status.alertEmail());
     }
     operator_->setBusy(busy);
     warnings_->setBusy(busy);
-    warnings_->setIntro(warningsIntro(state_.ownerEmail()));
+    warnings_->setIntro(warningsIntro(inputs_.ownerEmail));
     setShown(warnings_, !demo);
     setShown(audio_, !demo);
-    audio_->present(open && !demo);
+    audio_->present(open && !demo, inputs_.client);
 
     setShown(cloud_, cloud);
     _presentAddAi(open && cloud, busy);
     setShown(peoplePlace_, _fill(Slot::people, open && cloud));
     setShown(computersPlace_, _fill(Slot::computers, open && cloud));
 
-    if (openByItself_->isChecked() != state_.openByItself())
-        openByItself_->setChecked(state_.openByItself());
-    const std::optional<QString> problem = state_.openByItselfProblem();
+    if (openByItself_->isChecked() != inputs_.openByItself)
+        openByItself_->setChecked(inputs_.openByItself);
+    const std::optional<QString>& problem = inputs_.openByItselfProblem;
     if (problem)
         setTextIfChanged(
             openByItselfProblem_,
             QStringLiteral("Couldn't set this up on this %1: %2").arg(computerWord(), *problem));
-    setShown(openByItselfProblem_, state_.openByItself() && problem.has_value());
-    setShown(calvio_, state_.devMode() && status.calvioBoard());
+    setShown(openByItselfProblem_, inputs_.openByItself && problem.has_value());
+    setShown(calvio_, inputs_.devMode && status.calvioBoard());
     calvio_->setBusy(busy);
-    setShown(pairing_, state_.devMode());
+    setShown(pairing_, inputs_.devMode);
     pairing_->setBusy(busy);
 }
 
 // The add-your-AI code is asked for while it can be seen, so the one shown is never stale.
 void SettingsSection::_presentAddAi(bool wanted, bool busy) {
     if (wanted && !addAi_) {
-        addAi_ = new ConnectAiCard(
-            state_.clock(), [this] { return state_.connectUrl(); }, addYourAi_, false,
-            ConnectAiCard::refreshPeriod, "add-ai-this-computer", cloud_);
+        addAi_ = new ConnectAiCard(*actions_.clock, actions_.connectLink, actions_.addYourAi, false,
+                                   ConnectAiCard::refreshPeriod, "add-ai-this-computer", cloud_);
         cloudColumn_->insertWidget(0, addAi_);
     } else if (!wanted && addAi_) {
         delete std::exchange(addAi_, nullptr);

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "base/theme_mode.h"
+#include "screens/audio_input_card.h"
+#include "screens/calvio_card.h"
+#include "screens/help_card.h"
+#include "screens/pairing_card.h"
+#include "views/connect_ai_card.h"
+#include "worker/models.h"
+
 #include <QFrame>
 #include <QJsonObject>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
-class AppState;
 class AppearanceCard;
-class AudioInputCard;
-class CalvioCard;
-class ConnectAiCard;
 class FieldCard;
-class HelpCard;
-class PairingCard;
 class QCheckBox;
 class QLabel;
 class QToolButton;
@@ -33,8 +36,35 @@ public:
         computers, // after the people card; likewise
     };
 
-    // `addYourAi` starts the main screen's add-your-AI flow, for "use this computer instead".
-    SettingsSection(AppState& state, std::function<void()> addYourAi, QWidget* parent = nullptr);
+    struct Actions {
+        std::function<void()> addYourAi; // the add-your-AI flow, for "use this computer instead"
+        std::function<void(ThemeMode)> setThemeMode;
+        std::function<void(const QString&)> saveOperator;
+        std::function<void(const QString&)> saveWarningsTo;
+        std::function<void(bool)> setOpenByItself;
+        AudioInputCard::PickerMaker audioInputPicker;
+        HelpCard::Copy copyDiagnostics;
+        CalvioCard::Save saveCalvio;
+        PairingCard::Refresh refreshPairing;
+        // The add-your-AI code: its clock and where its link comes from.
+        Clock* clock = nullptr;
+        ConnectAiCard::LinkSource connectLink;
+    };
+    struct Inputs {
+        std::optional<TessilStatus> status = {}; // none before the first
+        bool busy = false;
+        bool signInBuild = false; // the build has cloud sign-in
+        bool devMode = false;
+        ThemeMode themeMode = ThemeMode::system;
+        std::optional<QString> ownerEmail = {};
+        std::shared_ptr<WorkerClient> client = {}; // the service's connection, for the audio input
+        bool openByItself = true;
+        std::optional<QString> openByItselfProblem = {};
+    };
+
+    explicit SettingsSection(Actions actions, QWidget* parent = nullptr);
+    // What the section's cards show; it keeps them for its own opening and closing.
+    void present(const Inputs& inputs);
 
     using CardMaker = std::function<QWidget*()>;
     void setCard(Slot slot, CardMaker make);
@@ -55,8 +85,8 @@ private:
     void _present();
     void _presentAddAi(bool wanted, bool busy);
 
-    AppState& state_;
-    std::function<void()> addYourAi_;
+    Actions actions_;
+    Inputs inputs_;
     QToolButton* toggle_;
     QWidget* content_ = nullptr; // made at the first opening, with all the cards below
     std::optional<QJsonObject> settings_;
