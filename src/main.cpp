@@ -7,7 +7,6 @@
 #include "main_window.h"
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
-#include "platform/desktop_always_on.h"
 #include "platform/desktop_facilities.h"
 #include "platform/launch_arguments.h"
 #include "platform/lean_process.h"
@@ -79,9 +78,9 @@ int main(int argc, char** argv) {
     setup.auth = cloud.auth;
     setup.seats = cloud.seats;
     const DesktopFacilities desktop =
-        DesktopFacilities::forPlatform(environment, QCoreApplication::applicationFilePath());
+        desktopFacilities(environment, QCoreApplication::applicationFilePath());
     if (!preview)
-        setup.alwaysOn = std::make_shared<DesktopAlwaysOn>(desktop.wakeAgent, desktop.loginItem);
+        setup.alwaysOn = desktop.alwaysOn;
     setup.mic = desktop.mic;
     setup.urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     setup.onQuit = [] { QCoreApplication::exit(0); };
@@ -121,8 +120,7 @@ int main(int argc, char** argv) {
         QObject::connect(updates.get(), &UpdateController::changed, &trayController,
                          &TrayController::sync);
     const SignInGuard signInGuard(state, window, SystemClock::instance());
-    const std::unique_ptr<SleepWatch> sleepWatch = SleepWatch::forPlatform();
-    QObject::connect(sleepWatch.get(), &SleepWatch::woke, &state, &AppState::woke);
+    QObject::connect(desktop.sleepWatch.get(), &SleepWatch::woke, &state, &AppState::woke);
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::requested, &state,
                      [&state] { state.quitEverything(); });

@@ -1,8 +1,7 @@
 #include "app_state/app_state.h"
 #include "auth/supabase_auth_port.h"
-#include "support/fake_clock.h"
+#include "support/app_rig.h"
 #include "support/fake_cloud.h"
-#include "support/fake_worker.h"
 #include "support/http_stub.h"
 #include "support/wait.h"
 #include "worker/cloud_records.h"
@@ -50,38 +49,19 @@ QJsonObject json(const char* text) {
     return QJsonDocument::fromJson(text).object();
 }
 
-// An AppState on virtual time with a stand-in service and the cloud collaborators given.
-struct CloudRig {
-    FakeClock clock;
+// The shared rig with the cloud collaborators given.
+struct CloudRig : Rig {
     std::shared_ptr<FakeAuthPort> port = std::make_shared<FakeAuthPort>();
-    std::shared_ptr<FakeSeatClient> seats = std::make_shared<FakeSeatClient>(clock);
-    std::unique_ptr<AppState> app;
+    std::shared_ptr<FakeSeatClient> cloudSeats = std::make_shared<FakeSeatClient>(clock);
 
     explicit CloudRig(bool withCloud = true) {
-        seats->answers["list_memberships"] = json(R"({"memberships":[{"campus_id":7}]})");
-        seats->answers["list"] = json(R"({"connections":[{"id":"sc-1"},{"id":"sc-2"}]})");
-        AppStateSetup setup;
-        setup.clock = &clock;
-        setup.preferences = std::make_shared<MemoryPreferences>();
-        setup.log = [](const QString&) {};
-        setup.version = [] { return std::optional<QString>(); };
-        setup.environment = QProcessEnvironment();
-        setup.makeWorker = [](WorkerProcess::ExitCallback, const QProcessEnvironment&) {
-            return std::unique_ptr<WorkerLink>(std::make_unique<FakeWorker>());
-        };
+        cloudSeats->answers["list_memberships"] = json(R"({"memberships":[{"campus_id":7}]})");
+        cloudSeats->answers["list"] = json(R"({"connections":[{"id":"sc-1"},{"id":"sc-2"}]})");
         if (withCloud) {
-            setup.auth = port;
-            setup.seats = seats;
+            auth = port;
+            seats = cloudSeats;
         }
-        app = std::make_unique<AppState>(setup);
     }
-    AppState& started() {
-        app->init();
-        clock.settle();
-        return *app;
-    }
-    // Lets work that is due now end, so no coroutine is left waiting when the test is over.
-    ~CloudRig() { clock.settle(); }
 };
 } // namespace
 
@@ -327,7 +307,7 @@ private slots:
         QSignalSpy changes(&app, &AppState::changed);
         rig.port->signIn("pat@grace.example", "tok-9");
         rig.clock.settle();
-        QCOMPARE(rig.seats->calls, QStringList({"list_memberships tok-9", "list tok-9"}));
+        QCOMPARE(rig.cloudSeats->calls, QStringList({"list_memberships tok-9", "list tok-9"}));
         QCOMPARE(app.memberships().size(), 1);
         QCOMPARE(app.memberships()[0].campusId(), QString("7"));
         QCOMPARE(app.seatConnections()->size(), 2);
@@ -365,7 +345,7 @@ private slots:
         AppState& app = rig.started();
         rig.port->signIn("pat@grace.example");
         rig.clock.settle();
-        rig.seats->failure = SeatError("Sign in again.", 401, "auth_required");
+        rig.cloudSeats->failure = SeatError("Sign in again.", 401, "auth_required");
         auto load = app.loadMemberships();
         rig.clock.settle();
         QCOMPARE(app.message(), QString("Sign in again."));
@@ -376,20 +356,20 @@ private slots:
         CloudRig rig;
         AppState& app = rig.started();
         QCOMPARE(settled(rig.clock, app.revokeSeatConnection("sc-1")), false);
-        QVERIFY(rig.seats->calls.isEmpty());
+        QVERIFY(rig.cloudSeats->calls.isEmpty());
         QVERIFY(!app.message());
 
         rig.port->signIn("pat@grace.example");
         rig.clock.settle();
-        rig.seats->calls.clear();
-        rig.seats->answers["list"] = json(R"({"connections":[{"id":"sc-2"}]})");
+        rig.cloudSeats->calls.clear();
+        rig.cloudSeats->answers["list"] = json(R"({"connections":[{"id":"sc-2"}]})");
         QVERIFY(settled(rig.clock, app.revokeSeatConnection("sc-1")));
-        QCOMPARE(rig.seats->calls,
+        QCOMPARE(rig.cloudSeats->calls,
                  QStringList({R"(revoke tok-1 {"connection_id":"sc-1"})", "list tok-1"}));
         QCOMPARE(app.message(), QString("Connection revoked"));
         QCOMPARE(app.seatConnections()->size(), 1);
 
-        rig.seats->failure = SeatError("No such connection.", 404, "not_found");
+        rig.cloudSeats->failure = SeatError("No such connection.", 404, "not_found");
         QVERIFY(!settled(rig.clock, app.revokeSeatConnection("sc-9")));
         QCOMPARE(app.message(), QString("No such connection."));
         QCOMPARE(app.seatConnections()->size(), 1);
@@ -399,7 +379,7 @@ private slots:
     void answerForAnEndedSessionIsDropped() {
         CloudRig rig;
         AppState& app = rig.started();
-        rig.seats->delay = 1s;
+        rig.cloudSeats->delay = 1s;
         rig.port->signIn("pat@grace.example");
         rig.clock.advance(500ms);
         rig.port->signOut(); // before the lists arrive

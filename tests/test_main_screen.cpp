@@ -189,8 +189,11 @@ private slots:
         QTest::mouseClick(arm, Qt::LeftButton);
         QCOMPARE(disarms.count(), 1);
         QCOMPARE(arms.count(), 0);
-        QTest::qWait(60);
-        QTest::mouseClick(arm, Qt::LeftButton);
+        // Once the double-click interval is over, a click arms.
+        QVERIFY(QTest::qWaitFor([&] {
+            QTest::mouseClick(arm, Qt::LeftButton);
+            return arms.count() > 0;
+        }));
         QCOMPARE(arms.count(), 1);
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
     }
@@ -267,12 +270,13 @@ private slots:
     void countdownTickRepaintsOnlyItself() {
         // From 100 minutes, wider than the room first kept, down past 99:59.
         Screen s(controlStatus(6000));
-        s.show();
         QWidget* card = s.find("mode-card");
         QWidget* left = s.find("apply-remaining");
-        const QSize size = left->size();
-        QTest::qWait(50); // the first paint
         PaintCounter cardPaints(card), labelPaints(left);
+        s.show();
+        QTRY_VERIFY(cardPaints.count > 0 && labelPaints.count > 0); // the first paint
+        cardPaints.count = labelPaints.count = 0;
+        const QSize size = left->size();
         s.rig.clock.advance(1s);
         QTRY_VERIFY(labelPaints.count > 0);
         QCOMPARE(cardPaints.count, 0);

@@ -3,6 +3,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVariantMap>
 
@@ -31,6 +33,16 @@ public slots:
         return replaces ? replaces : uint(seen.size());
     }
 };
+
+// Waits for the answer to a call sent now: the bus answers a connection's calls in turn, so every
+// call sent on it before has been answered too.
+void awaitEarlierAnswers(const QDBusConnection& bus) {
+    QDBusPendingCallWatcher marker(bus.asyncCall(QDBusMessage::createMethodCall(
+        "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+        "org.freedesktop.Notifications", "GetCapabilities")));
+    QSignalSpy answered(&marker, &QDBusPendingCallWatcher::finished);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+}
 
 } // namespace
 
@@ -86,19 +98,19 @@ private slots:
         PrivateBus bus;
         QVERIFY(!bus.address().isEmpty());
         QStringList log;
+        const QDBusConnection alone = bus.connect(QStringLiteral("alone"));
         {
-            FreedesktopNotifier notifier(bus.connect(QStringLiteral("alone")),
-                                         [&](const QString& line) { log << line; });
+            FreedesktopNotifier notifier(alone, [&](const QString& line) { log << line; });
             notifier.show("Tessil", "one");
             QTRY_COMPARE_WITH_TIMEOUT(log.size(), 1, 20000);
             QVERIFY2(log[0].startsWith("desktop notice: the notification server did not answer"),
                      qPrintable(log[0]));
             notifier.show("Tessil", "two");
-            QTest::qWait(200);
+            awaitEarlierAnswers(alone);
             QCOMPARE(log.size(), 1);
             notifier.show("Tessil", "three"); // still under way when the notifier goes
         }
-        QTest::qWait(200);
+        awaitEarlierAnswers(alone);
         QCOMPARE(log.size(), 1);
     }
 };

@@ -2,8 +2,7 @@
 #include "auth/auth_port.h"
 #include "auth/supabase_config.h"
 #include "platform/app_log.h"
-#include "support/fake_clock.h"
-#include "support/fake_worker.h"
+#include "support/app_rig.h"
 #include "support/http_stub.h"
 #include "support/wait.h"
 #include "worker/seat_client.h"
@@ -64,20 +63,14 @@ QCoro::Task<> track(QCoro::Task<QJsonObject> task, Tracked& tracked) {
     tracked.done = true;
 }
 
-// An AppState with a stand-in local service, on real time, with the cloud collaborators given.
-std::unique_ptr<AppState> appWith(const CloudSetup& cloud) {
-    AppStateSetup setup;
-    setup.preferences = std::make_shared<MemoryPreferences>();
-    setup.log = [](const QString&) {};
-    setup.version = [] { return std::optional<QString>(); };
-    setup.environment = QProcessEnvironment();
-    setup.makeWorker = [](WorkerProcess::ExitCallback, const QProcessEnvironment&) {
-        return std::unique_ptr<WorkerLink>(std::make_unique<FakeWorker>());
-    };
-    setup.auth = cloud.auth;
-    setup.seats = cloud.seats;
-    return std::make_unique<AppState>(setup);
-}
+// The shared rig with the cloud collaborators given, on real time like the stand-in cloud.
+struct CloudRig : Rig {
+    explicit CloudRig(const CloudSetup& cloud) {
+        time = &SystemClock::instance();
+        auth = cloud.auth;
+        seats = cloud.seats;
+    }
+};
 
 const QString anonKey = QStringLiteral("stand-in-anon-key");
 const QString adminKey = QStringLiteral("stand-in-admin-key");
@@ -320,61 +313,62 @@ private slots:
         const CloudSetup cloudSetup = initializeCloud(cloudEnvironment());
         QVERIFY(cloudSetup.auth && cloudSetup.seats);
         SeatClient& seats = *cloudSetup.seats;
-        std::unique_ptr<AppState> app = appWith(cloudSetup);
-        awaitTask(app->init());
-        QVERIFY(!app->signedIn());
+        CloudRig rig(cloudSetup);
+        AppState& app = rig.build();
+        awaitTask(app.init());
+        QVERIFY(!app.signedIn());
 
         const QString pat = "pat@grace.example";
-        awaitTask(app->sendSignInCode("  " + pat + " "));
+        awaitTask(app.sendSignInCode("  " + pat + " "));
         const QString code = codeFor(pat);
         QVERIFY(!code.isEmpty());
         try {
-            awaitTask(app->sendSignInCode(pat));
+            awaitTask(app.sendSignInCode(pat));
             QFAIL("a second code within the minute");
         } catch (const AuthFailure& e) {
             QCOMPARE(e.kind(), AuthFailureKind::resendWait);
             QVERIFY(e.waitSeconds() > 0 && e.waitSeconds() <= 60);
         }
         try {
-            awaitTask(app->verifySignInCode(pat, code == "000000" ? "111111" : "000000"));
+            awaitTask(app.verifySignInCode(pat, code == "000000" ? "111111" : "000000"));
             QFAIL("a wrong code");
         } catch (const AuthFailure& e) {
             QCOMPARE(e.kind(), AuthFailureKind::badCode);
         }
-        awaitTask(app->verifySignInCode(pat, code.left(3) + " " + code.mid(3)));
-        QVERIFY(app->signedIn());
-        QCOMPARE(app->authEmail(), pat);
-        QTRY_VERIFY(app->seatConnections().has_value()); // loaded on signing in
-        QVERIFY(app->memberships().isEmpty());
+        awaitTask(app.verifySignInCode(pat, code.left(3) + " " + code.mid(3)));
+        QVERIFY(app.signedIn());
+        QCOMPARE(app.authEmail(), pat);
+        QTRY_VERIFY(app.seatConnections().has_value()); // loaded on signing in
+        QVERIFY(app.memberships().isEmpty());
 
-        const QString token = *app->auth()->accessToken();
+        const QString token = *app.auth()->accessToken();
         QCOMPARE(seatErrorOf(seats.connect(token, "ABCDE")), QString("membership_required"));
         const Membership owned = awaitTask(seats.claimCampus(token, "vqc_demo1234"));
         QVERIFY(owned.isOwner() && owned.seatActive());
-        awaitTask(app->loadMemberships());
-        QCOMPARE(app->memberships().value(0).campusName(), QString("Demo Church"));
+        awaitTask(app.loadMemberships());
+        QCOMPARE(app.memberships().value(0).campusName(), QString("Demo Church"));
 
         const AiConnection made = awaitTask(seats.connect(token, "ABCDE"));
         QVERIFY(made.json().value("settings_ui_url").toString().startsWith("https://"));
-        awaitTask(app->loadSeatConnections());
-        QCOMPARE(app->seatConnections()->size(), 1);
-        const QJsonObject listed = app->seatConnections()->value(0).json();
+        awaitTask(app.loadSeatConnections());
+        QCOMPARE(app.seatConnections()->size(), 1);
+        const QJsonObject listed = app.seatConnections()->value(0).json();
         QCOMPARE(listed.value("id"), made.json().value("id"));
         QVERIFY(!listed.contains("settings_ui_url"));
         awaitTask(seats.revokeConnection(token, listed.value("id").toString()));
-        awaitTask(app->loadSeatConnections());
-        QVERIFY(app->seatConnections()->isEmpty());
+        awaitTask(app.loadSeatConnections());
+        QVERIFY(app.seatConnections()->isEmpty());
 
         const QString refresh =
             SupabaseConfig::initialize(CloudSettings::fromBuild(cloudEnvironment()))
                 ->currentSession()
                 ->refreshToken;
         appLog("signed in with " + token + " and " + refresh + " under " + anonKey);
-        awaitTask(app->signOut());
-        QCOMPARE(app->message(), QString("Signed out"));
-        QVERIFY(!app->signedIn());
-        QVERIFY(app->memberships().isEmpty());
-        QCOMPARE(app->seatConnections(), std::nullopt);
+        awaitTask(app.signOut());
+        QCOMPARE(app.message(), QString("Signed out"));
+        QVERIFY(!app.signedIn());
+        QVERIFY(app.memberships().isEmpty());
+        QCOMPARE(app.seatConnections(), std::nullopt);
         QCOMPARE(seatErrorOf(seats.listConnections(token)), QString("auth_required"));
         const QString log = AppLog::instance().tail().join('\n');
         QVERIFY(log.contains("signed in with [redacted] and [redacted] under [redacted]"));
@@ -382,7 +376,7 @@ private slots:
         QVERIFY(!log.contains(refresh));
 
         // Somebody without a seat asks to join, and the owner lets them in.
-        const QString samToken = signIn(*app, "sam@grace.example");
+        const QString samToken = signIn(app, "sam@grace.example");
         QCOMPARE(seatErrorOf(seats.connect(samToken, "ABCDE")), QString("no_seat"));
         const JoinRequest first = awaitTask(seats.joinRequest(samToken, "ABCDE"));
         QCOMPARE(awaitTask(seats.joinCancel(samToken, first.requestId())).status(),
@@ -405,8 +399,8 @@ private slots:
         QCOMPARE(awaitTask(seats.joinRequest(samToken, "ABCDE")).status(), QString("member"));
         admin("/admin/codes/expire", {{"code", "OLD42"}});
         QCOMPARE(seatErrorOf(seats.joinRequest(samToken, "OLD42")), QString("expired"));
-        awaitTask(app->signOutQuietly());
-        QVERIFY(!app->signedIn());
+        awaitTask(app.signOutQuietly());
+        QVERIFY(!app.signedIn());
     }
 
     void startUpSignsOutASessionThatIsAlreadyThere() {
@@ -419,9 +413,10 @@ private slots:
 
         const CloudSetup cloudSetup = initializeCloud(cloudEnvironment());
         QVERIFY(cloudSetup.auth->isSignedIn());
-        std::unique_ptr<AppState> app = appWith(cloudSetup);
-        awaitTask(app->init());
-        QVERIFY(!app->signedIn());
+        CloudRig rig(cloudSetup);
+        AppState& app = rig.build();
+        awaitTask(app.init());
+        QVERIFY(!app.signedIn());
         QCOMPARE(seatErrorOf(cloudSetup.seats->listMemberships(token)), QString("auth_required"));
     }
 };

@@ -157,7 +157,7 @@ private slots:
 
         const qint64 pid = *process->pid();
         awaitTask(process->dispose(client));
-        QVERIFY(!running(pid) || (QTest::qWait(200), !running(pid)));
+        QTRY_VERIFY(!running(pid));
     }
 
     void attachesToARunningCopyAndLeavesItRunning() {
@@ -251,7 +251,7 @@ private slots:
         QTRY_VERIFY(process->pid());
         const qint64 pid = *process->pid();
         awaitTask(process->dispose());
-        QVERIFY(!running(pid) || (QTest::qWait(200), !running(pid)));
+        QTRY_VERIFY(!running(pid));
         QTRY_VERIFY(startEnded);
         QCOMPARE(scene.log.filter("spawning worker: ").size(), 1); // no next candidate
     }

@@ -109,7 +109,7 @@ QCoro::Task<AddAiResult> AppState::connectMyAi() {
         co_return AddAiFailed{
             QStringLiteral("Can't reach Tessil right now. Check the internet and try again.")};
     }
-    auto reload = loadSeatConnections(); // named: see the awaiter note
+    auto reload = loadSeatConnections();
     co_await std::move(reload);
     co_return AddAiOk{*made};
 }

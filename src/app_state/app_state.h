@@ -435,7 +435,7 @@ QCoro::Task<AppState::ActResult<Action>> AppState::_wrap(Action action, std::opt
                                                          bool refreshAfter) {
     using Value = typename std::invoke_result_t<Action>::value_type;
     ++busy_;
-    auto turn = clock_.sleep(milliseconds(0)); // named: see the note on awaiters in WorkerProcess
+    auto turn = clock_.sleep(milliseconds(0));
     co_await std::move(turn);
     notify();
     ActResult<Action> result{};

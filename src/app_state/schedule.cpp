@@ -5,7 +5,6 @@ QCoro::Task<std::optional<QJsonObject>> AppState::getSchedule() {
 }
 
 QCoro::Task<std::optional<QJsonObject>> AppState::saveSchedule(QJsonObject document) {
-    // Named: a temporary task holding the lambda may be destroyed twice under GCC 12.
     auto saving = _act([this, document] { return _connected()->saveSchedule(document); },
                        QStringLiteral("Service schedule saved"));
     const std::optional<QJsonObject> saved = co_await std::move(saving);

@@ -64,7 +64,7 @@ QCoro::Task<> AppState::signOut() {
     if (!auth)
         co_return;
     auto action = [auth] { return auth->signOut(); };
-    auto guarded = _guard(action, QStringLiteral("Signed out")); // named: see the awaiter note
+    auto guarded = _guard(action, QStringLiteral("Signed out"));
     co_await std::move(guarded);
 }
 
@@ -83,7 +83,7 @@ QCoro::Task<> AppState::endSession(QString why) {
     if (!signedIn())
         co_return;
     log_(QStringLiteral("signed out: %1").arg(why));
-    auto out = signOutQuietly(); // named: see the awaiter note
+    auto out = signOutQuietly();
     co_await std::move(out);
 }
 

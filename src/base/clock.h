@@ -36,7 +36,6 @@ public:
     virtual Timer startPeriodic(milliseconds interval, std::function<void()> fired) = 0;
 
     // auto wait = clock.sleep(d); co_await std::move(wait); resumes after d on this clock.
-    // Keep the awaiter named: GCC 12 may destroy a temporary awaiter twice.
     auto sleep(milliseconds delay) {
         struct Awaiter {
             Clock& clock;

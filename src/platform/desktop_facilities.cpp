@@ -1,25 +1,33 @@
 #include "platform/desktop_facilities.h"
 
+#include "platform/login_item_xdg.h"
 #include "platform/process_runner.h"
+#include "platform/sleep_watch_logind.h"
+#include "platform/wake_agent_launchd.h"
+#include "platform/wake_agent_systemd.h"
 
-DesktopFacilities DesktopFacilities::forPlatform(const QProcessEnvironment& environment,
-                                                 const QString& executable) {
+DesktopFacilities desktopFacilities(const QProcessEnvironment& environment,
+                                    const QString& executable) {
     const auto runner = std::make_shared<QProcessRunner>();
     DesktopFacilities facilities;
 #ifdef Q_OS_MACOS
     // The system's own login items need the native side; the login agent stands in.
     Q_UNUSED(executable);
-    facilities.wakeAgent =
-        std::make_shared<LaunchdWakeAgent>(environment, runner, WakeAgent::debugConsole());
-    facilities.loginItem = std::make_shared<UnavailableLoginItem>();
+    facilities.alwaysOn = std::make_shared<DesktopAlwaysOn>(
+        std::make_shared<LaunchdWakeAgent>(environment, runner, WakeAgent::debugConsole()),
+        std::make_shared<UnavailableLoginItem>());
 #else
-    facilities.wakeAgent = std::make_shared<SystemdWakeAgent>(environment, runner, executable,
-                                                              WakeAgent::debugConsole());
-    facilities.loginItem = std::make_shared<XdgAutostartItem>(environment, executable);
+    facilities.alwaysOn = std::make_shared<DesktopAlwaysOn>(
+        std::make_shared<SystemdWakeAgent>(environment, runner, executable,
+                                           WakeAgent::debugConsole()),
+        std::make_shared<XdgAutostartItem>(environment, executable));
 #endif
 #ifdef Q_OS_LINUX
     facilities.mic = std::make_shared<DeviceMicAccess>();
     facilities.notifier = std::make_shared<FreedesktopNotifier>();
+    facilities.sleepWatch = std::make_unique<LogindSleepWatch>();
+#else
+    facilities.sleepWatch = std::make_unique<SleepWatch>();
 #endif
     return facilities;
 }

@@ -2,7 +2,6 @@
 
 #include "base/errors.h"
 
-#include <QProcessEnvironment>
 #include <QString>
 
 // A failure of the open-at-login facility; the code "unavailable" means this system has none.
@@ -31,19 +30,4 @@ class UnavailableLoginItem : public LoginItem {
 public:
     void enable() override;
     void disable() override;
-};
-
-// An XDG autostart entry that opens the executable with "--background" at login.
-class XdgAutostartItem : public LoginItem {
-public:
-    XdgAutostartItem(QProcessEnvironment environment, QString executable);
-    void enable() override;
-    void disable() override;
-    QString path() const;
-    // The entry's text for an executable.
-    static QByteArray entry(const QString& executable);
-
-private:
-    QProcessEnvironment environment_;
-    QString executable_;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <memory>
 
 // Tells when the computer wakes from sleep: what was counted before the sleep says nothing
 // about the service after it. This one never fires; a platform's watch does.
@@ -9,9 +8,7 @@ class SleepWatch : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-
-    // logind's sleep signal on Linux; elsewhere a watch that never fires yet.
-    static std::unique_ptr<SleepWatch> forPlatform();
+    ~SleepWatch() override;
 
 signals:
     void woke();

@@ -21,10 +21,8 @@ inline const QString loginLabel = QStringLiteral("com.velquor.tessil.login");
 // writes, loads or removes another program's agent.
 void checkAgentLabel(const QString& label);
 
-// The launchd property lists: one writer, each agent with its own lines.
-QByteArray agentPlist(const QString& label, const QStringList& ownLines);
-QByteArray wakeAgentPlist(const QList<WakeTime>& times);
-QByteArray loginAgentPlist();
+// The text of an agent's file: the lines, each ending in a newline.
+QByteArray agentFileText(const QStringList& lines);
 
 // How a step of the agents ended. `failure` says in a few words why it was not done; it is none
 // when the step was done or skipped on purpose (a sandboxed build).
@@ -78,6 +76,14 @@ protected:
     const QProcessEnvironment& environment() const { return environment_; }
 
 private:
+    using Steps = std::function<QCoro::Task<AgentOutcome>(QStringList& written)>;
+    // Runs the steps of one of the agent's calls, unless this is a sandboxed build. When they
+    // raise it logs "<agent>: <failed> (why)", removes again what they wrote for the label (see
+    // _removeInert) and gives the failure.
+    QCoro::Task<AgentOutcome> _attempt(QString agent, QString failed, QString label, Steps steps);
+    QCoro::Task<AgentOutcome> _syncSteps(QList<WakeTime> times, QStringList& written);
+    QCoro::Task<AgentOutcome> _removeSteps();
+    QCoro::Task<AgentOutcome> _loginSteps(QStringList& written);
     bool _skipped(const QString& what);
     QCoro::Task<> _unloadQuietly(QString label);
     // Writes the files in turn, each one's path into `written` once it is in place.
@@ -89,56 +95,4 @@ private:
     QProcessEnvironment environment_;
     std::shared_ptr<ProcessRunner> runner_;
     Log log_;
-};
-
-// launchd: property lists in ~/Library/LaunchAgents, loaded into the user's GUI domain.
-class LaunchdWakeAgent : public WakeAgent {
-public:
-    using WakeAgent::WakeAgent;
-    QString agentsFolder() const;
-
-protected:
-    QCoro::Task<> _begin() override;
-    QCoro::Task<> _unload(QString label) override;
-    QCoro::Task<Loaded> _load(QString label) override;
-    bool _loadedAtNextLogin() const override { return true; }
-    Files _wakeFiles(const QList<WakeTime>& times) const override;
-    Files _loginFiles() const override;
-    QStringList _paths(const QString& label) const override;
-
-private:
-    QString _plistPath(const QString& label) const;
-    QString uid_;
-};
-
-// systemd: a user timer and service that run the executable with "--background".
-class SystemdWakeAgent : public WakeAgent {
-public:
-    static inline const QString systemctl = QStringLiteral("/usr/bin/systemctl");
-
-    SystemdWakeAgent(QProcessEnvironment environment, std::shared_ptr<ProcessRunner> runner,
-                     QString executable, Log log);
-    QString unitFolder() const;
-    // The unit texts for an executable.
-    static QByteArray wakeService(const QString& executable);
-    static QByteArray wakeTimer(const QList<WakeTime>& times);
-    static QByteArray loginService(const QString& executable);
-
-protected:
-    QCoro::Task<> _unload(QString label) override;
-    QCoro::Task<Loaded> _load(QString label) override;
-    QCoro::Task<> _armLoginAgent() override;
-    Files _wakeFiles(const QList<WakeTime>& times) const override;
-    Files _loginFiles() const override;
-    QStringList _paths(const QString& label) const override;
-
-private:
-    // The unit that starts the agent: the wake agent's timer, the login agent's service.
-    static QString _unitOf(const QString& label);
-    // Raises TextError when no unit could start the executable.
-    void _checkStartable() const;
-    QCoro::Task<Loaded> _systemctl(QStringList arguments);
-    // daemon-reload, then enable with the arguments; the first that fails, else done.
-    QCoro::Task<Loaded> _reloadAndEnable(QStringList arguments);
-    QString executable_;
 };

@@ -664,7 +664,7 @@ runDialog(QWidget* parent, AppState& state, QString email, AddAiDialog::Purpose 
                     contentWidth + 48, true);
     content->attach(dialog, buttons);
     const QPointer<AppState> app(&state);
-    auto shown = showDialog(dialog); // named: see the awaiter note
+    auto shown = showDialog(dialog);
     co_await std::move(shown);
     // The dialog signs out before it closes; when its window went away instead, it is done here.
     if (app && outcome->ownsSession && app->signedIn()) {

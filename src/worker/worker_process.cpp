@@ -369,7 +369,6 @@ QCoro::Task<std::shared_ptr<WorkerClient>> WorkerProcess::_start(QString command
                                           .arg(announceWait_.count() / 1000.0));
     });
     run->process.start();
-    // Awaiters are named: GCC 12 destroys a lambda temporary inside co_await twice.
     auto settled = run->until([run] { return !run || run->settled(); });
     co_await std::move(settled);
     deadline.cancel();

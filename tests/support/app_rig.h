@@ -9,6 +9,7 @@ using namespace std::chrono_literals;
 // One AppState on virtual time with a stand-in worker, preferences and log.
 struct Rig {
     FakeClock clock;
+    Clock* time = &clock; // the app's: a test against a real server may give the system's
     std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
     std::unique_ptr<FakeWorker> pending = std::make_unique<FakeWorker>();
     FakeWorker* worker = pending.get();
@@ -29,7 +30,7 @@ struct Rig {
 
     AppState& build() {
         AppStateSetup setup;
-        setup.clock = &clock;
+        setup.clock = time;
         setup.preferences = prefs;
         setup.log = [this](const QString& line) { log << line; };
         setup.version = [this] { return version; };

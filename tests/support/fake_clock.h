@@ -40,8 +40,10 @@ private:
 };
 
 // Runs the task on virtual time as far as it goes now and yields its value; a task that still
-// waits fails the test.
-template <class T> T settled(FakeClock& clock, QCoro::Task<T> task) {
+// waits fails the test at the caller's line.
+template <class T>
+T settled(FakeClock& clock, QCoro::Task<T> task, const char* file = __builtin_FILE(),
+          int line = __builtin_LINE()) {
     auto value = std::make_shared<std::optional<T>>(); // shared: a task left waiting writes late
     auto keep = [](QCoro::Task<T> task, std::shared_ptr<std::optional<T>> value) -> QCoro::Task<> {
         *value = co_await std::move(task);
@@ -49,7 +51,7 @@ template <class T> T settled(FakeClock& clock, QCoro::Task<T> task) {
     auto kept = keep(std::move(task), value);
     clock.settle();
     if (!*value) {
-        QTest::qFail("the task is still waiting", __FILE__, __LINE__);
+        QTest::qFail("the task is still waiting", file, line);
         return T{};
     }
     return std::move(**value);
