@@ -1,4 +1,5 @@
 #include "screens/account_card.h"
+#include "screens/card_wiring.h"
 #include "screens/computers_card.h"
 #include "screens/main_screen.h"
 #include "screens/users_card.h"
@@ -78,7 +79,7 @@ struct Account {
                                  .signIn = [this] { ++signIns; },
                                  .claim = [this] { return rig.app->claimCampus(); },
                                  .reload = [this] { ++reloads; }});
-        const auto present = [this] { card->present(MainScreen::accountInputs(*rig.app)); };
+        const auto present = [this] { card->present(accountInputs(*rig.app)); };
         QObject::connect(rig.app.get(), &AppState::changed, card.get(), present);
         present();
     }

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "screens/card_wiring.h"
 #include "screens/main_screen.h"
 #include "screens/schedule_card.h"
 #include "support/app_rig.h"
@@ -92,10 +93,8 @@ const Doc sundayDoc{{"blocks", QJsonArray{block("sun", "09:00", "12:00", "Servic
 
 // The schedule card wired to an app state as the main screen wires it.
 std::unique_ptr<ScheduleCard> cardOn(AppState& app) {
-    auto card = std::make_unique<ScheduleCard>(MainScreen::scheduleActions(app));
-    const auto present = [&app, shown = card.get()] {
-        shown->present(MainScreen::scheduleInputs(app));
-    };
+    auto card = std::make_unique<ScheduleCard>(scheduleActions(app));
+    const auto present = [&app, shown = card.get()] { shown->present(scheduleInputs(app)); };
     QObject::connect(&app, &AppState::changed, card.get(), present);
     present();
     return card;

@@ -1,10 +1,10 @@
 #include "screens/main_screen.h"
 
 #include "app_state/app_state.h"
-#include "app_state/diagnostics.h"
 #include "base/json_read.h"
 #include "screens/account_card.h"
 #include "screens/audio_input_card.h"
+#include "screens/card_wiring.h"
 #include "screens/computers_card.h"
 #include "screens/connections_card.h"
 #include "screens/howto_card.h"
@@ -14,8 +14,8 @@
 #include "screens/settings_section.h"
 #include "screens/status_card.h"
 #include "screens/terms_needed_card.h"
+#include "screens/top_bar.h"
 #include "screens/users_card.h"
-#include "theme/brand_mark.h"
 #include "views/add_ai_dialog.h"
 #include "views/arm_dialog.h"
 #include "views/audio_input_dialog.h"
@@ -31,8 +31,6 @@
 #include "views/warnings_dialog.h"
 #include "wording/language.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QProgressBar>
@@ -62,7 +60,12 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(_topBar());
+    topBar_ = new TopBar(this);
+    connect(topBar_, &TopBar::refreshRequested, this, [this] {
+        state_.refresh();
+        _load();
+    });
+    outer->addWidget(topBar_);
 
     body_ = new QStackedWidget(this);
     body_->setObjectName("main-body");
@@ -207,43 +210,9 @@ MainScreen::MainScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     QTimer::singleShot(0, this, [this] { _load(); });
 }
 
-// -- The cards' wiring: what each card shows, read from the state, and what it asks, sent to it.
-
-namespace {
-// The picker's change callback. A coroutine of its own, not a lambda's: the picker may be
-// replaced while the re-check runs, taking its callback with it.
-QCoro::Task<> recheck(QPointer<AppState> state) {
-    if (state) {
-        auto rechecked = state->recheckReadiness();
-        co_await std::move(rechecked);
-    }
-}
-
-// The audio input picker on the connected service; after each change it has readiness checked
-// again. The settings card and the audio input dialog both show one.
-AudioInputPicker* makeAudioInputPicker(AppState& state) {
-    return new AudioInputPicker(state.client(),
-                                [state = QPointer<AppState>(&state)] { return recheck(state); });
-}
-
-// The help card's copy. The state stays while the report is gathered, whatever happens to the
-// screen.
-QCoro::Task<> copyDiagnostics(AppState& state) {
-    try {
-        auto gathered = collectDiagnostics(state);
-        const QString report = co_await std::move(gathered);
-        QGuiApplication::clipboard()->setText(report);
-        state.say(QStringLiteral("Diagnostics copied — paste them into an email to the Tessil "
-                                 "team"));
-    } catch (...) {
-        state.sayError(std::current_exception());
-    }
-}
-} // namespace
-
 void MainScreen::_presentCards() {
     scheduleCard_->present(scheduleInputs(state_));
-    _presentSettings();
+    settings_->present(settingsInputs(state_));
     _presentAccount();
 }
 
@@ -268,19 +237,6 @@ void MainScreen::_composeAccountCards() {
     });
 }
 
-ScheduleCard::Actions MainScreen::scheduleActions(AppState& state) {
-    return {
-        .save = [&state](QJsonObject document) { return state.saveSchedule(std::move(document)); },
-        .load = [&state] { return state.getSchedule(); }};
-}
-
-ScheduleCard::Inputs MainScreen::scheduleInputs(const AppState& state) {
-    const std::optional<TessilStatus>& status = state.status();
-    return {.demo = status && status->isDemoBoard(),
-            .statusTz = status ? status->scheduleTz() : QString(),
-            .busy = state.busy()};
-}
-
 // The settings cards' intent, to the state.
 SettingsSection::Actions MainScreen::_settingsActions() {
     return {
@@ -301,36 +257,12 @@ SettingsSection::Actions MainScreen::_settingsActions() {
     };
 }
 
-// What the settings cards show, from the state.
-void MainScreen::_presentSettings() {
-    settings_->present({.status = state_.status(),
-                        .busy = state_.busy(),
-                        .signInBuild = state_.auth() != nullptr,
-                        .devMode = state_.devMode(),
-                        .themeMode = state_.themeMode(),
-                        .ownerEmail = state_.ownerEmail(),
-                        .client = state_.client(),
-                        .openByItself = state_.openByItself(),
-                        .openByItselfProblem = state_.openByItselfProblem()});
-}
-
 AccountCard::Actions MainScreen::_accountActions() {
     return {.signOut = [this] { state_.signOut(); },
             .addYourAi = [this] { _addYourAi(); },
             .signIn = [this] { _signIn(); },
             .claim = [this] { return state_.claimCampus(); },
             .reload = [this] { _load(); }};
-}
-
-AccountCard::Inputs MainScreen::accountInputs(const AppState& state) {
-    const std::optional<TessilStatus>& status = state.status();
-    return {.signedIn = state.signedIn(),
-            .busy = state.busy(),
-            .email = state.authEmail(),
-            .seats = state.memberships(),
-            .productionCampus = status && status->campusIsProduction(),
-            .memberOfCampus = state.memberOfCurrentCampus(),
-            .campusSlug = status ? status->campusSlug() : QString()};
 }
 
 void MainScreen::_presentAccount() {
@@ -353,60 +285,14 @@ QWidget* MainScreen::_place(const QString& objectName) {
     return place;
 }
 
-QWidget* MainScreen::_topBar() {
-    auto* bar = topBar_ = new ReadableColumn(20, this);
-    bar->setObjectName("top-bar");
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 12, 20, 8);
-    row->setSpacing(10);
-    row->addWidget(new SuiteMarkIcon(26, bar));
-    auto* wordmark = suiteWordmark(18, bar);
-    wordmark->setObjectName("wordmark");
-    wordmark->setMinimumWidth(0);
-    row->addWidget(wordmark);
-    glyph_ = plainLabel(bar);
-    glyph_->setObjectName("mode-glyph");
-    glyph_->setProperty("mode", "safe");
-    QFont glyphFont = glyph_->font();
-    glyphFont.setPixelSize(18);
-    glyph_->setFont(glyphFont);
-    row->addWidget(glyph_);
-    // Control Mode shows from the top of the window too, wherever the page is scrolled.
-    modeChip_ = new TitleChip(QStringLiteral("Control Mode"), bar);
-    modeChip_->setObjectName("mode-chip");
-    modeChip_->setProperty("mode", "control");
-    row->addWidget(modeChip_);
-    devChip_ = new TitleChip(QStringLiteral("Dev"), bar);
-    devChip_->setObjectName("dev-chip");
-    row->addWidget(devChip_);
-    row->addStretch(1);
-    auto* refresh = new QToolButton(bar);
-    refresh->setObjectName("refresh");
-    refresh->setProperty("kind", "glyph");
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setAccessibleName(refresh->toolTip());
-    refresh->setText(QStringLiteral("↻"));
-    refresh->setAutoRaise(true);
-    refresh->setShortcut(QKeySequence::Refresh); // F5 here, Cmd+R on a Mac
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        state_.refresh();
-        _load();
-    });
-    row->addWidget(refresh);
-    return bar;
-}
-
 void MainScreen::_rebuild() {
     _presentCards();
     const std::optional<TessilStatus>& status = state_.status();
     _serveRequests(status);
     body_->setCurrentIndex(status ? 1 : 0);
-    setShown(devChip_, state_.devMode());
+    topBar_->presentDev(state_.devMode());
     if (!status) {
-        setTextIfChanged(glyph_, QStringLiteral("◐"));
-        glyph_->setToolTip(QStringLiteral("Tessil"));
-        glyph_->setAccessibleName(glyph_->toolTip());
-        setShown(modeChip_, false);
+        topBar_->presentNoStatus();
         return; // nothing else shows before the first status
     }
 
@@ -490,13 +376,7 @@ void MainScreen::_presentConnections(const TessilStatus& status) {
 
 void MainScreen::_presentMode(const TessilStatus& status) {
     const bool armed = status.armed();
-    setTextIfChanged(glyph_, armed ? QStringLiteral("●") : QStringLiteral("◐"));
-    setStyleProperty(glyph_, "mode", armed ? QStringLiteral("control") : QStringLiteral("safe"));
-    setShown(modeChip_, armed);
-    // Named by the mode, not by the tooltip's countdown, so it is not news every second.
-    const QString mode = modeLabel(status.mode());
-    if (glyph_->accessibleName() != mode)
-        glyph_->setAccessibleName(mode);
+    topBar_->presentMode(armed, modeLabel(status.mode()));
     const double left = state_.applyRemainingNow();
     modeCard_->present(status, state_.busy(), left);
     _showRemainingTip(status, left);
@@ -521,9 +401,7 @@ void MainScreen::_tick() {
 }
 
 void MainScreen::_showRemainingTip(const TessilStatus& status, double remainingS) {
-    const QString tip = modeChip(status, remainingS);
-    if (glyph_->toolTip() != tip)
-        glyph_->setToolTip(tip);
+    topBar_->showModeTip(modeChip(status, remainingS));
 }
 
 void MainScreen::_presentReadiness(const TessilStatus& status) {

@@ -26,7 +26,7 @@ class QStackedWidget;
 class RatingRow;
 class ReadinessPanel;
 class StatusCard;
-class TitleChip;
+class TopBar;
 
 // The everyday window: status, Safe Mode or Control Mode, readiness, schedule and the cards
 // of the other areas, in a readable column. It rebuilds in place whenever AppState notifies;
@@ -35,11 +35,6 @@ class MainScreen : public QWidget {
     Q_OBJECT
 public:
     explicit MainScreen(AppState& state, QWidget* parent = nullptr);
-    // What the account card shows of the state.
-    static AccountCard::Inputs accountInputs(const AppState& state);
-    // The schedule card's calls to the service, and what it shows of the state.
-    static ScheduleCard::Actions scheduleActions(AppState& state);
-    static ScheduleCard::Inputs scheduleInputs(const AppState& state);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,14 +60,10 @@ private:
     QCoro::Task<> _signIn();
     // Asks "Revoke '{name}'?", then revokes a shared or a personal link and reloads.
     QCoro::Task<> _revoke(ConnectionIdentity connection, bool personal);
-    QWidget* _topBar();
     QWidget* _place(const QString& objectName);
 
     AppState& state_;
-    QWidget* topBar_;
-    QLabel* glyph_;
-    TitleChip* modeChip_;
-    TitleChip* devChip_;
+    TopBar* topBar_;
     QStackedWidget* body_;
     QScrollArea* scroll_;
     QWidget* termsPlace_;
@@ -101,7 +92,6 @@ private:
     void _presentCards();
     void _composeAccountCards();
     SettingsSection::Actions _settingsActions();
-    void _presentSettings();
     AccountCard::Actions _accountActions();
     void _presentAccount();
     void _openLink(const QString& link);
