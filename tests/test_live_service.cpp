@@ -8,8 +8,9 @@
 #include "support/qr_read.h"
 #include "support/wait.h"
 #include "views/audio_input_picker.h"
-#include "views/level_meter.h"
 #include "views/common.h"
+#include "views/info_card.h"
+#include "views/level_meter.h"
 #include "views/qr_code.h"
 
 #include <QApplication>

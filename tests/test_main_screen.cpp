@@ -8,6 +8,8 @@
 #include "views/common.h"
 #include "views/connect_ai_card.h"
 #include "views/connector_handoff.h"
+#include "views/info_card.h"
+#include "views/readable_column.h"
 
 #include <QApplication>
 #include <QDialog>

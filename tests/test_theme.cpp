@@ -8,6 +8,8 @@
 #include "theme/suite_style.h"
 #include "theme/suite_theme.h"
 #include "views/common.h"
+#include "views/dialogs.h"
+#include "views/info_card.h"
 #include "views/message_banner.h"
 #include "views/readiness_banner.h"
 #include "views/readiness_notices.h"

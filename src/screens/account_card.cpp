@@ -1,5 +1,7 @@
 #include "screens/account_card.h"
 
+#include "views/dialogs.h"
+#include "views/info_card.h"
 #include "views/line_icons.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "screens/appearance_card.h"
 
 #include "theme/suite_theme.h"
+#include "views/info_card.h"
 #include "views/line_icons.h"
 #include "wording/language.h"
 

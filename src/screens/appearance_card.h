@@ -2,6 +2,7 @@
 
 #include "base/theme_mode.h"
 #include "views/common.h"
+#include "views/info_card.h"
 
 #include <QList>
 

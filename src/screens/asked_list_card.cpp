@@ -1,6 +1,7 @@
 #include "screens/asked_list_card.h"
 
 #include "views/elided_label.h"
+#include "views/info_card.h"
 #include "views/line_icons.h"
 #include "views/list_caps.h"
 

@@ -1,6 +1,7 @@
 #include "screens/audio_input_card.h"
 
 #include "views/audio_input_picker.h"
+#include "views/info_card.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,7 @@
 #include "screens/calvio_card.h"
 
 #include "base/json_read.h"
+#include "views/info_card.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

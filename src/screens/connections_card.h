@@ -2,6 +2,7 @@
 
 #include "views/common.h"
 #include "views/connect_ai_card.h"
+#include "views/info_card.h"
 #include "worker/cloud_records.h"
 #include "worker/records.h"
 

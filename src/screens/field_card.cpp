@@ -1,4 +1,5 @@
 #include "screens/field_card.h"
+#include "views/info_card.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

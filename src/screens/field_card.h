@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common.h"
+#include "views/info_card.h"
 
 #include <functional>
 

@@ -9,6 +9,7 @@
 #include "screens/first_run/wizard_parts.h"
 #include "theme/brand_mark.h"
 #include "views/common.h"
+#include "views/dialogs.h"
 #include "views/fade.h"
 #include "views/link_offer.h"
 #include "wording/language.h"

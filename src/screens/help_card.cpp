@@ -1,5 +1,6 @@
 #include "screens/help_card.h"
 
+#include "views/info_card.h"
 #include "views/line_icons.h"
 
 #include <QPointer>

@@ -2,6 +2,7 @@
 
 #include "views/common.h"
 #include "views/connector_handoff.h"
+#include "views/info_card.h"
 #include "worker/records.h"
 
 #include <optional>

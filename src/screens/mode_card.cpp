@@ -2,6 +2,7 @@
 
 #include "base/json_read.h"
 #include "theme/suite_theme.h"
+#include "views/info_card.h"
 #include "views/ticking_label.h"
 #include "wording/language.h"
 

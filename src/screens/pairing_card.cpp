@@ -1,6 +1,7 @@
 #include "screens/pairing_card.h"
 
 #include "base/json_read.h"
+#include "views/info_card.h"
 #include "wording/language.h"
 
 #include <QFontDatabase>

@@ -1,7 +1,9 @@
 #include "screens/schedule_card.h"
 
 #include "base/json_read.h"
+#include "views/dialogs.h"
 #include "views/elided_label.h"
+#include "views/info_card.h"
 #include "views/schedule_editor.h"
 
 #include <QHBoxLayout>

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "views/common.h"
+#include "views/info_card.h"
 #include "worker/schedule.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QPushButton;
 class ScheduleEditor;

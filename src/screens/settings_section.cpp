@@ -9,6 +9,7 @@
 #include "screens/pairing_card.h"
 #include "views/common.h"
 #include "views/connect_ai_card.h"
+#include "views/info_card.h"
 #include "views/line_icons.h"
 #include "wording/language.h"
 

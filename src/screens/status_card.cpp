@@ -1,6 +1,8 @@
 #include "screens/status_card.h"
 
 #include "views/elided_label.h"
+#include "views/info_card.h"
+#include "views/status_dot.h"
 #include "wording/language.h"
 
 #include <QEvent>

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "views/common.h"
+#include "views/info_card.h"
+#include "views/status_dot.h"
 #include "wording/language.h"
 
 #include <QDateTime>

@@ -1,6 +1,8 @@
 #include "screens/top_bar.h"
 
 #include "theme/brand_mark.h"
+#include "views/info_card.h"
+#include "views/readable_column.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "views/common.h"
+#include "views/info_card.h"
+#include "views/readable_column.h"
 
 class QLabel;
 class TitleChip;

@@ -1,5 +1,6 @@
 #include "screens/users_card.h"
 
+#include "views/dialogs.h"
 #include "views/elided_label.h"
 #include "views/line_icons.h"
 #include "views/list_caps.h"

@@ -9,7 +9,12 @@ Tones::Tones(bool dark) : colours_(suiteStyleColors(dark)) {
 }
 
 ButtonLook pushButtonLook(const PushButtonFacts& button, ControlState state, const Tones& c) {
-    const auto [enabled, hover, pressed, checked, focus] = state;
+    // Plain names, not a structured binding: the lambdas below read them, which clang 14 refuses.
+    const bool enabled = state.enabled;
+    const bool hover = state.hover;
+    const bool pressed = state.pressed;
+    const bool checked = state.checked;
+    const bool focus = state.focus;
     const QString& kind = button.kind;
     const auto layered = [&](const char* rest, const char* over, const char* down) {
         return c(pressed ? down : hover ? over : rest);

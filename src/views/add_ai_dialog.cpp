@@ -6,6 +6,7 @@
 #include "app_state/app_state.h"
 #include "auth/auth_port.h"
 #include "views/common.h"
+#include "views/dialogs.h"
 #include "views/line_icons.h"
 #include "worker/cloud_records.h"
 

@@ -1,6 +1,7 @@
 #include "views/arm_dialog.h"
 
 #include "views/common.h"
+#include "views/dialogs.h"
 
 namespace {
 // "For the next 15 minutes", "For the next minute", "For less than a minute".

@@ -2,6 +2,7 @@
 
 #include "views/audio_input_picker.h"
 #include "views/common.h"
+#include "views/dialogs.h"
 
 QCoro::Task<> showAudioInput(QWidget* parent, AudioInputPicker* picker) {
     const auto [dialog, buttons] =

@@ -6,14 +6,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -139,22 +135,6 @@ void setShown(QWidget* widget, bool shown) {
         widget->setVisible(shown);
 }
 
-ReadableColumn::ReadableColumn(int side, QWidget* parent) : QWidget(parent), side_(side) {}
-
-void ReadableColumn::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (QLayout* layout = this->layout()) {
-        const QMargins now = layout->contentsMargins();
-        // Content that cannot narrow to the column (its smallest width less the margins it has
-        // now) takes the room from the margins: margins set from the width alone would make the
-        // page wider than it is, which widens it again on the next resize.
-        const int content = layout->minimumSize().width() - now.left() - now.right();
-        const int side = std::max(side_, (width() - std::max(readableWidth, content)) / 2);
-        if (now.left() != side || now.right() != side)
-            layout->setContentsMargins(side, now.top(), side, now.bottom());
-    }
-}
-
 QFrame* centredCard(QWidget* screen, const QString& scrollId, const QString& cardId, int maxWidth) {
     auto* outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -177,190 +157,6 @@ QFrame* centredCard(QWidget* screen, const QString& scrollId, const QString& car
     centre->addStretch(1);
     scroll->setWidget(content);
     return card;
-}
-
-TitleChip::TitleChip(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    plainText(this);
-    setProperty("chip", true);
-    setProperty("role", "small");
-    setContentsMargins(6, 2, 6, 2);
-    QFont medium = font();
-    medium.setWeight(QFont::Medium);
-    setFont(medium);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-StatusDot::StatusDot(QWidget* parent) : QWidget(parent) {
-    setFixedSize(10, 10);
-}
-
-void StatusDot::setOn(bool on) {
-    if (on_ == on)
-        return;
-    on_ = on;
-    update();
-}
-
-void StatusDot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(on_ ? tone::good : tone::off);
-    painter.drawEllipse(rect());
-}
-
-InfoCard::InfoCard(const QString& objectName, const QString& title, QWidget* body,
-                   QWidget* trailing, TitleChip* chip, QWidget* parent)
-    : QFrame(parent), title_(plainLabel(title, this)), body_(body), trailing_(trailing) {
-    setObjectName(objectName);
-    setProperty("card", true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    title_->setProperty("role", "title-medium");
-    QFont titleFont = title_->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
-    titleFont.setWeight(QFont::DemiBold);
-    title_->setFont(titleFont);
-    header->addWidget(title_);
-    if (chip)
-        header->addWidget(chip);
-    header->addStretch(1);
-    if (trailing)
-        header->addWidget(trailing);
-    column->addLayout(header);
-    if (body)
-        column->addWidget(body);
-}
-
-QVBoxLayout* InfoCard::bodyColumn(int spacing) {
-    auto* column = new QVBoxLayout(body_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
-void InfoCard::setTitle(const QString& title) {
-    setTextIfChanged(title_, title);
-}
-
-DialogFrame dialogFrame(QWidget* parent, const QString& id, const QString& title, QWidget* content,
-                        int minimumWidth, bool scrolls) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(id);
-    dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(minimumWidth);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(16);
-    auto* heading = plainLabel(title, dialog);
-    wrapWithin(heading); // titles may hold names people typed
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
-    headingFont.setWeight(QFont::DemiBold);
-    heading->setFont(headingFont);
-    column->addWidget(heading);
-    if (scrolls) {
-        auto* scroll = new QScrollArea(dialog);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setAccessibleName(title);
-        // The page is as tall as the content is at the page's width, the rest of the height
-        // left below it. Its smallest height, worked out at the narrowest width, would ask for a
-        // scroll bar where none is needed: that height is left to the width.
-        auto* page = new QWidget;
-        auto* pageColumn = new QVBoxLayout(page);
-        pageColumn->setContentsMargins(0, 0, 0, 0);
-        pageColumn->addWidget(content);
-        pageColumn->addStretch(1);
-        page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-        scroll->setWidget(page);
-        column->addWidget(scroll, 1);
-    } else {
-        content->setParent(dialog);
-        column->addWidget(content);
-    }
-    auto* buttons = new QDialogButtonBox(dialog);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    return {dialog, buttons};
-}
-
-QPushButton* addDialogButton(QDialogButtonBox* buttons, const DialogButton& button,
-                             QDialogButtonBox::ButtonRole role, bool emphasised) {
-    QPushButton* added = buttons->addButton(button.text, role);
-    added->setObjectName(button.id);
-    // The box lays its buttons out, and so styles them, as they are added: restyled here.
-    if (emphasised)
-        setStyleProperty(added, "emphasised", true);
-    else
-        setStyleProperty(added, "kind", QStringLiteral("text"));
-    return added;
-}
-
-QDialog* questionDialog(QWidget* parent, const QString& id, const QString& title, QWidget* content,
-                        const DialogButton& safe, const DialogButton& action, bool safeDefault,
-                        std::function<bool()> acceptable) {
-    const auto [dialog, buttons] = dialogFrame(parent, id, title, content);
-    QPushButton* safeButton = addDialogButton(buttons, safe, QDialogButtonBox::RejectRole, false);
-    QPushButton* go = addDialogButton(buttons, action, QDialogButtonBox::AcceptRole, true);
-    (safeDefault ? safeButton : go)->setDefault(true);
-    if (safeDefault)
-        safeButton->setFocus();
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog,
-                     [dialog = dialog, acceptable = std::move(acceptable)] {
-                         if (!acceptable || acceptable())
-                             dialog->accept();
-                     });
-    return dialog;
-}
-
-namespace {
-// Resumes when the dialog finishes, or is destroyed unanswered (its window went away), so the
-// waiting coroutine always ends.
-struct DialogAnswer {
-    QPointer<QDialog> dialog;
-    bool* gone; // set when the dialog was destroyed unanswered
-    int result = QDialog::Rejected;
-    std::coroutine_handle<> waiter{};
-    QMetaObject::Connection finished{}, destroyed{};
-
-    bool await_ready() const noexcept { return !dialog; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        waiter = handle;
-        finished = QObject::connect(dialog, &QDialog::finished, [this](int r) {
-            result = r;
-            resume();
-        });
-        // Resumed from the event loop: the dialog's owners may be mid-destruction right now.
-        destroyed = QObject::connect(dialog, &QObject::destroyed, [this] {
-            *gone = true;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [this] { resume(); }, Qt::QueuedConnection);
-        });
-    }
-    int await_resume() const noexcept { return result; }
-    void resume() {
-        QObject::disconnect(finished);
-        QObject::disconnect(destroyed);
-        if (auto handle = std::exchange(waiter, nullptr))
-            handle.resume();
-    }
-};
-} // namespace
-
-QCoro::Task<int> showDialog(QPointer<QDialog> dialog) {
-    if (!dialog)
-        co_return QDialog::Rejected;
-    dialog->open();
-    bool gone = false;
-    DialogAnswer answer{dialog, &gone};
-    const int result = co_await answer;
-    if (!gone)
-        dialog->deleteLater();
-    co_return result;
 }
 
 bool pressAsEnter(QWidget* control) {

@@ -1,6 +1,7 @@
 #include "views/connect_ai_card.h"
 
 #include "views/common.h"
+#include "views/info_card.h"
 #include "views/qr_code.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "views/connector_handoff.h"
 
 #include "views/common.h"
+#include "views/dialogs.h"
 #include "views/qr_code.h"
 #include "wording/language.h"
 

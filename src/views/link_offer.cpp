@@ -2,6 +2,7 @@
 
 #include "app_state/app_state.h"
 #include "views/common.h"
+#include "views/dialogs.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

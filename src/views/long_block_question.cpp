@@ -2,6 +2,7 @@
 
 #include "views/block_set.h"
 #include "views/common.h"
+#include "views/dialogs.h"
 #include "views/list_caps.h"
 
 #include <QDialog>

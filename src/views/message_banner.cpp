@@ -1,6 +1,7 @@
 #include "views/message_banner.h"
 
 #include "views/common.h"
+#include "views/readable_column.h"
 
 #include <QAbstractScrollArea>
 #include <QFontDatabase>

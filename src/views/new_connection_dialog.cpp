@@ -1,6 +1,7 @@
 #include "views/new_connection_dialog.h"
 
 #include "views/common.h"
+#include "views/dialogs.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

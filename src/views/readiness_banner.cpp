@@ -2,6 +2,7 @@
 
 #include "views/choose_board_dialog.h"
 #include "views/common.h"
+#include "views/dialogs.h"
 #include "views/list_caps.h"
 #include "views/readiness_icon.h"
 #include "views/readiness_steps_dialog.h"

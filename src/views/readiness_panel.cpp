@@ -1,6 +1,7 @@
 #include "views/readiness_panel.h"
 
 #include "views/common.h"
+#include "views/info_card.h"
 #include "views/readiness_banner.h"
 #include "views/readiness_notices.h"
 #include "views/readiness_status.h"

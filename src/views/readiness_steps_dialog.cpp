@@ -1,6 +1,7 @@
 #include "views/readiness_steps_dialog.h"
 
 #include "views/common.h"
+#include "views/dialogs.h"
 #include "views/readiness_parts.h"
 
 #include <QHBoxLayout>

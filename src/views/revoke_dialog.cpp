@@ -1,6 +1,7 @@
 #include "views/revoke_dialog.h"
 
 #include "views/common.h"
+#include "views/dialogs.h"
 #include "views/elided_label.h"
 
 QCoro::Task<bool> confirmRevoke(QWidget* parent, QString name, bool personal) {
