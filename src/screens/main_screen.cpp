@@ -1,3 +1,6 @@
+// The main screen: its composition, what it presents on each change of the state, and the
+// flows behind its dialogs (each a few steps that end in the state). Cards, dialogs, the top bar
+// and the focus order live in files of their own; what is left is the page itself.
 #include "screens/main_screen.h"
 
 #include "app_state/app_state.h"

@@ -1,3 +1,6 @@
+// The proxy style: one class whose overrides Qt calls for every control, and the readers that
+// turn a widget's properties into the facts the looks in suite_looks are computed from. Kept in
+// one file because the overrides share those readers and the metrics; it is long for that.
 #include "theme/suite_style.h"
 
 #include "theme/suite_looks.h"
