@@ -2,14 +2,15 @@
 // the service and the cloud send: neither card ever asks for more width than the narrowest
 // window gives it, and showing the same again lays nothing out anew. Input: a byte of switches
 // (bit 0: signed in; bit 1: developer mode; bit 2: the shared links opened; bits 3-7: the
-// state), a byte for how many connections (up to 255, past what the list shows), then texts
-// separated by 0x1e: the status's version, console name, model and address, readiness reasons,
-// then the connections' names, client names and times in turn.
+// state), a byte for how many connections (up to 23, or 200 to 215: past what a list shows),
+// then texts separated by 0x1e: the status's version, console name, model and address,
+// readiness reasons, then the connections' names, client names and times in turn.
 
 #include "fuzz_support.h"
 #include "screens/connections_card.h"
 #include "screens/status_card.h"
 #include "theme/suite_theme.h"
+#include "views/list_caps.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,9 +72,10 @@ void requireSteady(QWidget& card, const Present& present, const char* which) {
 
 } // namespace
 
-// Font lookups keep caches of their own for the life of the process.
+// Fonts, their files and Qt's caches of them live as long as the process. A widget of the cards
+// left behind is still found: it is allocated from the cards' own code.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libfreetype\n";
+    return "leak:libfontconfig\nleak:libfreetype\nleak:libharfbuzz\nleak:libQt6Gui\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -88,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const std::uint8_t switches = data[0];
-    const int connections = data[1];
+    // Mostly a few, sometimes past what a list shows: every tile costs a few milliseconds.
+    const int connections = data[1] < 240 ? data[1] % 24 : shownAtMost::connections + data[1] - 240;
     const QStringList texts =
         QString::fromUtf8(reinterpret_cast<const char*>(data) + 2, qsizetype(size - 2))
             .split(u'\x1e');
