@@ -110,8 +110,9 @@ class Run:
     """One running copy of a program, on its own display and behind its own relay, so that
     neither another window nor another program's polls change what it does."""
 
-    def __init__(self, process, started, display, watch, relay, log):
+    def __init__(self, process, started, display, watch, relay, log, env):
         self.process = process
+        self.env = env
         self.started = started  # monotonic
         self.display = display
         self.watch = watch
@@ -151,15 +152,17 @@ class Bench:
         self._cache = scratch / "cache"  # shared, so that only the first start fills it
         self._started = 0
 
-    def start(self, program, wrapper=()):
+    def start(self, program, wrapper=(), arguments=(), display_size="1280x1024", tray=False):
         self._started += 1
         home = self._scratch / f"{program.name}-{self._started}"
         runtime = home / "runtime"
         runtime.mkdir(parents=True)
         runtime.chmod(0o700)
-        display = XDisplay()
+        display = XDisplay(display_size)
         try:
             watch = display.map_watch()
+            if tray:  # a tray to hide in, as on a desktop
+                display.start_tray()
             relay = StatusRelay(self._service.port)
             env = clean_environment(
                 DISPLAY=display.name, QT_QPA_PLATFORM="xcb", HOME=str(home),
@@ -168,12 +171,12 @@ class Bench:
                 VQTESSIL_CONTROL_URL=relay.url, VQTESSIL_CONTROL_TOKEN=self._service.token)
             log = open(home / "output.log", "w")
             started = time.monotonic()
-            process = subprocess.Popen([*wrapper, str(program.path)], env=env,
+            process = subprocess.Popen([*wrapper, str(program.path), *arguments], env=env,
                                        stdout=log, stderr=subprocess.STDOUT)
         except BaseException:
             display.stop()
             raise
-        return Run(process, started, display, watch, relay, log)
+        return Run(process, started, display, watch, relay, log, env)
 
 
 class PollWindow:
@@ -378,6 +381,158 @@ def measure_instructions(bench, service, programs, repeats, polls, scratch):
             "instr_control": by_program(runs, millions(per_poll("control")))}
 
 
+def thread_wakeups(pid):
+    """(name, wake-ups so far) of each of a process's threads, by thread id: a wake-up is a
+    voluntary context switch, a sleep the thread was woken from."""
+    seen = {}
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            name = (task / "comm").read_text().strip()
+            for line in (task / "status").read_text().splitlines():
+                if line.startswith("voluntary_ctxt_switches:"):
+                    seen[task.name] = (name, int(line.split()[1]))
+        except (OSError, ValueError, IndexError):
+            pass  # the thread ended between the listing and the read
+    return seen
+
+
+def private_kib(run):
+    memory = run.memory_kib()
+    return memory["Private_Dirty"] + memory["Private_Clean"]
+
+
+class Desktop:
+    """What a person does with the window of a run, through the X server as they would."""
+
+    def __init__(self, run):
+        self._run = run
+        self._env = {**os.environ, "DISPLAY": run.display.name}
+
+    def _x(self, *arguments, timeout=30):
+        return subprocess.run(["xdotool", *arguments], env=self._env, capture_output=True,
+                              text=True, timeout=timeout, check=True).stdout.split()
+
+    def window(self):
+        """The main window: the largest of the program's, its tray icon being another."""
+        found = self._x("search", "--sync", "--onlyvisible", "--pid", str(self._run.process.pid))
+
+        def area(window):
+            size = self._x("getwindowgeometry", "--shell", window)
+            fields = dict(entry.split("=", 1) for entry in size)
+            return int(fields["WIDTH"]) * int(fields["HEIGHT"])
+        return max(found, key=area)
+
+    def open_window(self):
+        """A later launch, which hands over to the running copy: its window comes forward."""
+        subprocess.run([self._run.process.args[0]], env=self._run.env, timeout=30, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        window = self.window()
+        # Tall enough that the whole page shows unscrolled, Settings included.
+        self._x("windowsize", window, "860", "2300")
+        self._x("windowmove", window, "0", "0")
+        return window
+
+    def close_window(self, window):
+        self._x("windowfocus", "--sync", window)
+        self._x("key", "--clearmodifiers", "ctrl+w")
+
+    def words(self, scratch):
+        """(word, left, top, width, height) of every word the screen shows, found by OCR."""
+        shot = scratch / "screen.png"
+        subprocess.run(["import", "-window", "root", str(shot)], env=self._env, check=True,
+                       timeout=30)
+        rows = subprocess.run(["tesseract", str(shot), "-", "tsv"], capture_output=True,
+                              text=True, timeout=60, check=True).stdout.splitlines()
+        found = []
+        for row in rows[1:]:
+            cells = row.split("\t")
+            if len(cells) == 12 and cells[11].strip():
+                found.append((cells[11].strip(), *map(int, cells[6:10])))
+        return found
+
+    def toggle_settings(self, scratch, opening):
+        """Clicks the settings section's heading, the last "Settings" at the page's left edge,
+        and checks that the section opened or closed."""
+        headings = [word for word in self.words(scratch)
+                    if word[0] == "Settings" and word[1] < 200]
+        if not headings:
+            raise RuntimeError("the screen shows no settings heading")
+        _, left, top, width, height = max(headings, key=lambda word: word[2])
+        self._x("mousemove", str(left + width // 2), str(top + height // 2), "click", "1")
+        time.sleep(1)
+        shown = any(word[0] == "Appearance" for word in self.words(scratch))
+        if shown != opening:
+            raise RuntimeError(f"the settings did not {'open' if opening else 'close'}")
+
+
+def wait_polls(run, polls):
+    count = run.relay.polls()
+    wait_until(lambda: run.relay.polls() >= count + polls, 30 + 3 * POLL_S * polls,
+               f"{polls} polls")
+
+
+def measure_hidden(bench, service, program, polls, cycles, scratch):
+    """One copy hidden in the tray: the wake-ups of each of its threads over `polls` idle polls,
+    then its private memory after each of `cycles` rounds of opening the window, switching
+    Control Mode on and off, opening and closing the settings, and closing the window."""
+    run = bench.start(program, arguments=["--background"], display_size="1280x2400", tray=True)
+    try:
+        wait_for_polls([run], SETTLE_POLLS, 60)
+        note(f"wake-ups over {polls} polls, hidden and idle")
+        window = PollWindow(run, polls, lambda: (time.monotonic(), thread_wakeups(run.process.pid)))
+        run_windows([window], [run], polls)
+        (_, (opened, before)), (_, (closed, after)) = window.ends
+        seconds, counted = closed - opened, window.polls()
+        threads = {}
+        for tid, (name, total) in after.items():
+            woken = total - before.get(tid, (name, 0))[1]
+            entry = threads.setdefault(name, [0, 0])
+            entry[0] += 1
+            entry[1] += woken
+        wakeups = {name: (count, woken / seconds, woken / counted)
+                   for name, (count, woken) in threads.items()}
+
+        desktop = Desktop(run)
+        memory = [private_kib(run)]
+        for cycle in range(cycles):
+            note(f"window, Control Mode and settings, cycle {cycle + 1} of {cycles}")
+            shown = desktop.open_window()
+            wait_polls(run, 2)
+            with control_mode(service, [run]):
+                pass
+            wait_polls(run, 2)
+            desktop.toggle_settings(scratch, opening=True)
+            wait_polls(run, 2)
+            desktop.toggle_settings(scratch, opening=False)
+            desktop.close_window(shown)
+            wait_polls(run, 3)
+            memory.append(private_kib(run))
+    finally:
+        run.stop()
+    return {"wakeups": wakeups, "seconds": seconds, "polls": counted, "memory": memory}
+
+
+def hidden_report(hidden):
+    lines = [f"Hidden in the tray, idle: wake-ups over {hidden['polls']} polls "
+             f"({hidden['seconds']:.0f} s):\n",
+             "| Thread | threads | wake-ups / s | wake-ups / poll |", "|---|---|---|---|"]
+    rows = sorted(hidden["wakeups"].items(), key=lambda item: -item[1][1])
+    for name, (count, per_second, per_poll) in rows:
+        lines.append(f"| {name} | {count} | {per_second:.2f} | {per_poll:.2f} |")
+    total_s = sum(per_second for _, per_second, _ in hidden["wakeups"].values())
+    total_poll = sum(per_poll for _, _, per_poll in hidden["wakeups"].values())
+    lines.append(f"| all | {sum(c for c, _, _ in hidden['wakeups'].values())} | {total_s:.2f} | "
+                 f"{total_poll:.2f} |")
+    memory = hidden["memory"]
+    if len(memory) > 2:
+        # The first round fills caches that later rounds reuse.
+        growth = (memory[-1] - memory[1]) / (len(memory) - 2)
+        lines.append(f"\nPrivate memory (KiB) hidden before the rounds and after each round of "
+                     f"window, Control Mode and settings: {', '.join(map(str, memory))}; "
+                     f"{growth:+.1f} KiB a round after the first.")
+    return "\n".join(lines)
+
+
 def table(figures, tessil, floor, minutes, cpu_polls):
     rows = [
         ("start to first mapped window (wall time)", "start_wall", "ms", 1.5),
@@ -411,8 +566,15 @@ def main():
     parser.add_argument("--cpu-polls", type=int, default=30, help="polls per CPU window (30)")
     parser.add_argument("--callgrind-polls", type=int, default=10,
                         help="polls per instruction window (10)")
+    parser.add_argument("--hidden-polls", type=int, default=30,
+                        help="idle polls over which the hidden copy's wake-ups are counted (30)")
+    parser.add_argument("--cycles", type=int, default=10,
+                        help="rounds of window, Control Mode and settings for the memory (10)")
+    parser.add_argument("--hidden-only", action="store_true",
+                        help="only the hidden copy's wake-ups and memory")
     options = parser.parse_args()
-    for tool in ("Xvfb", "valgrind", "callgrind_control"):
+    for tool in ("Xvfb", "valgrind", "callgrind_control", "trayer", "xdotool", "import",
+                 "tesseract"):
         if not shutil.which(tool):
             raise SystemExit(f"whole_program.py needs {tool} (see scripts/deps)")
     tessil = Program("tessil", options.build / "src" / "tessil")
@@ -430,16 +592,22 @@ def main():
         service = DemoService(service_path, scratch / "service")
         try:
             bench = Bench(service, scratch)
-            note("start to first mapped window")
-            figures = {"start_wall": measure_start_up(bench, programs, options.repeats)}
-            polled_min, steady = measure_steady(bench, service, programs, options.repeats,
-                                                options.minutes, options.cpu_polls)
-            figures.update(steady)
-            figures.update(measure_instructions(bench, service, programs, options.repeats,
-                                                options.callgrind_polls, scratch))
+            hidden = measure_hidden(bench, service, tessil, options.hidden_polls,
+                                    options.cycles, scratch)
+            if not options.hidden_only:
+                note("start to first mapped window")
+                figures = {"start_wall": measure_start_up(bench, programs, options.repeats)}
+                polled_min, steady = measure_steady(bench, service, programs, options.repeats,
+                                                    options.minutes, options.cpu_polls)
+                figures.update(steady)
+                figures.update(measure_instructions(bench, service, programs, options.repeats,
+                                                    options.callgrind_polls, scratch))
         finally:
             service.stop()
 
+    print(hidden_report(hidden) + "\n")
+    if options.hidden_only:
+        return
     print(f"Tessil ÷ floor, medians of {options.repeats}, "
           f"{datetime.date.today().isoformat()}, {os.cpu_count()} cores:\n")
     print(table(figures, tessil, floor, polled_min, options.cpu_polls))

@@ -15,10 +15,10 @@ _ERROR = 0
 class XDisplay:
     """Xvfb on a free display number, for one program alone."""
 
-    def __init__(self):
+    def __init__(self, size="1280x1024"):
         read_end, write_end = os.pipe()
         self._server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24",
              "-nolisten", "tcp"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -29,8 +29,21 @@ class XDisplay:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
         self.socket_path = f"/tmp/.X11-unix/X{number}"
+        self._tray = None
+
+    def start_tray(self):
+        """A system tray on the display, for programs that hide in one."""
+        self._tray = subprocess.Popen(
+            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+             "200", "--height", "24"],
+            env={**os.environ, "DISPLAY": self.name}, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        time.sleep(1)  # the tray's selection is taken before a program looks for it
 
     def stop(self):
+        if self._tray:
+            self._tray.terminate()
+            self._tray.wait()
         self._server.terminate()
         self._server.wait()
 

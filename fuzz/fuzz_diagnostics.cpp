@@ -2,13 +2,19 @@
 // members hold, names every member it cannot read, and passes no control character of the
 // service's to the terminal. Input: a byte of switches (bit 0: the service answered; bit 1: a
 // status is known), then text whose lines are, in turn, the service's document (JSON) and then
-// the app log's, the service's error output's and the status's texts.
+// the app log's, the service's error output's and the status's texts, and a secret to hide.
 
 #include "fuzz_support.h"
+#include "platform/app_log.h"
 #include "platform/diagnostics.h"
 
 #include <QJsonDocument>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -43,12 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString report = buildDiagnostics(in);
     require(report.startsWith(QStringLiteral("Tessil diagnostics\n")), "the report has its title",
             report.left(200));
-    for (const QChar c : report)
-        require(c == u'\n' || c == u'\t' ||
-                    (c >= u' ' && c != u'\x7f' && !(c >= u'\x80' && c <= u'\x9f') &&
-                     c != u'\u2028' && c != u'\u2029'),
-                "no control character reaches the report",
-                QStringLiteral("U+%1").arg(int(c.unicode()), 4, 16, QChar(u'0')));
+    // As `tessil --diagnostics` prints it: redacted, with the service's token among the secrets.
+    AppLog log(std::nullopt, SystemClock::instance(), AppLog::defaultSizeLimit,
+               QStringLiteral("/home/sam"));
+    log.addSecret(texts.value(27));
+    for (const QString& text : {report, log.redact(report)})
+        for (const QChar c : text)
+            require(c == u'\n' || c == u'\t' ||
+                        (c >= u' ' && c != u'\x7f' && !(c >= u'\x80' && c <= u'\x9f') &&
+                         c != u'\u2028' && c != u'\u2029'),
+                    "no control character reaches the report",
+                    QStringLiteral("U+%1").arg(int(c.unicode()), 4, 16, QChar(u'0')));
     if (in.document)
         for (const QString& unread : unreadableMembers(*in.document))
             require(report.contains(unread), "a member that cannot be read is named", unread);

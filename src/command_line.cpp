@@ -50,7 +50,7 @@ int answerCommandLine(const LaunchRequest& request, int& argc, char** argv) {
         out << "Tessil " << bundleVersion().value_or(QStringLiteral("unknown")) << '\n';
         return 0;
     case LaunchRequest::Action::unknownOption:
-        err << "tessil: unknown option " << request.option << "\n\n" << launchUsage();
+        err << unknownOptionText(request.option);
         return 2;
     case LaunchRequest::Action::diagnostics: {
         const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

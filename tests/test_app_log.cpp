@@ -1,4 +1,5 @@
 #include "platform/app_log.h"
+#include "platform/visible_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,7 @@ private slots:
     void controlsAreEscapedOnOneLine_data();
     void controlsAreEscapedOnOneLine();
     void longLineOfControlsIsCutToFit();
+    void cutCountsTheBytesWritten();
     void tailKeepsLast200RedactedLinesWithoutAFile();
     void sharedInstanceWritesNoFileInATestRun();
     void defaultDirectory_data();
@@ -376,6 +378,22 @@ void TestAppLog::longLineOfControlsIsCutToFit() {
              QString(u"\\x1b"_s).repeated(cut->kept.size() / 4 + 1).first(cut->kept.size()));
     // Every escape counts, whole, as four bytes of the line.
     QCOMPARE(cut->kept.size() + cut->more, 4 * 40 * 1024 + 10);
+}
+
+// What is left out is counted as the file would hold it: a character beyond the basic plane as
+// four bytes, a lone half of one (from a JSON escape) as the one "?" written for it.
+void TestAppLog::cutCountsTheBytesWritten() {
+    AppLog log(std::nullopt, clock_);
+    QString line(40 * 1024, u'x');
+    for (int n = 0; n < 500; ++n)
+        line += u"\U0001F600"_s + QChar(0xd800) + QChar(0xdc00) + u'\x1b' + QChar(0xdfff);
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^x+"_s));
+    log.log(line);
+
+    const std::optional<Cut> cut = readCut(log.tail().last());
+    QVERIFY(cut);
+    QCOMPARE(cut->kept.size() + cut->more, utf8Size(visibleControls(line)));
 }
 
 void TestAppLog::tailKeepsLast200RedactedLinesWithoutAFile() {

@@ -196,6 +196,10 @@ private slots:
                                         << "tessil: unknown option --bogus\n\n" + usage;
         QTest::newRow("unknown option wins") << QStringList{"--help", "--versions"} << 2 << ""
                                              << "tessil: unknown option --versions\n\n" + usage;
+        QTest::newRow("unknown option with terminal escapes")
+            << QStringList{"--\x1b]0;owned\x07\x1b[2J"} << 2 << ""
+            << QRegularExpression::escape("tessil: unknown option --\\x1b]0;owned\\x07\\x1b[2J") +
+                   "\n\n" + usage;
         QTest::newRow("Qt's own options are Qt's")
             << QStringList{"-platform", "offscreen", "--platform=offscreen", "--reverse",
                            "--version"}

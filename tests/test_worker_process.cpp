@@ -390,19 +390,32 @@ private slots:
         QVERIFY2(scene.log.contains(spawned), qPrintable(scene.log.join('\n')));
     }
 
+    // The service may keep its control file elsewhere and leave a link: it is read through it.
+    void controlFileIsReadThroughALink() {
+        Scene scene;
+        const QByteArray content = R"({"url":"http://127.0.0.1:9","token":"old-token-123"})";
+        QFile kept(scene.home.filePath("kept.json"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(content);
+        kept.close();
+        QVERIFY(QDir().mkpath(QFileInfo(scene.controlFile()).absolutePath()));
+        QVERIFY(QFile::link(kept.fileName(), scene.controlFile()));
+        QCOMPARE(WorkerProcess::readControlFile(scene.controlFile()), content);
+    }
+
     void unusableControlFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::newRow("FIFO") << "fifo"
-                              << "not a regular file";
+                              << "is a FIFO";
         QTest::newRow("symlink to /dev/zero") << "zero"
-                                              << "not a regular file";
+                                              << "is a device";
         QTest::newRow("group-writable") << "group-writable"
-                                        << "writable by others";
+                                        << "is writable by others";
         QTest::newRow("over 64 KiB") << "large"
-                                     << "larger than 64 KiB";
+                                     << "is larger than 65536 bytes";
         QTest::newRow("someone else's") << "foreign"
-                                        << "not owned by this user";
+                                        << "is owned by another user";
     }
     void unusableControlFile() {
         QFETCH(QString, kind);
@@ -436,7 +449,7 @@ private slots:
         auto client = awaitTask(process->connect());
         QVERIFY(process->pid());
         QCOMPARE(scene.log.filter("control file unusable").size(), 1);
-        QVERIFY2(scene.log.contains("control file unusable: " + reason),
+        QVERIFY2(scene.log.contains("control file unusable: " + path + " " + reason),
                  qPrintable(scene.log.join('\n')));
         awaitTask(process->dispose(client));
     }

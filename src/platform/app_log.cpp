@@ -107,8 +107,15 @@ std::optional<QRegularExpression> homePattern(const QString& home) {
 
 qint64 utf8Size(QStringView text) {
     qint64 bytes = 0;
-    for (const QChar c : text) // a surrogate pair is 2 + 2
-        bytes += c.unicode() < 0x80 ? 1 : (c.unicode() < 0x800 || c.isSurrogate()) ? 2 : 3;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            bytes += 4, ++i;
+        else
+            bytes += 1; // a lone half is written as "?"
+    }
     return bytes;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/launch_arguments.h"
 
+#include "platform/visible_controls.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -71,4 +73,8 @@ QString launchUsage() {
     for (const Option& option : options())
         lines << u"  %1  %2"_s.arg(option.name.leftJustified(14), option.help);
     return lines.join(u'\n') + u'\n';
+}
+
+QString unknownOptionText(const QString& option) {
+    return u"tessil: unknown option %1\n\n"_s.arg(visibleControls(option)) + launchUsage();
 }

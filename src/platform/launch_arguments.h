@@ -23,3 +23,5 @@ LaunchRequest readLaunchArguments(const QStringList& arguments);
 
 // The options, one line each.
 QString launchUsage();
+// What the terminal is told for an option not understood, the option's controls written out.
+QString unknownOptionText(const QString& option);

@@ -16,25 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// A message is one line: the arguments as a compact JSON array of strings.
-QByteArray encode(const QStringList& arguments) {
-    return QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) +
-           '\n';
-}
-
-std::optional<QStringList> decode(const QByteArray& line) {
-    const QJsonDocument document = QJsonDocument::fromJson(line);
-    if (!document.isArray())
-        return std::nullopt;
-    QStringList arguments;
-    for (const QJsonValue& value : document.array()) {
-        if (!value.isString())
-            return std::nullopt;
-        arguments.append(value.toString());
-    }
-    return arguments;
-}
-
 // Where this user's settings live: each such place is a Tessil of its own (a demo run with a
 // home of its own beside an installed Tessil starts its own copy).
 QString configurationFolder(const QProcessEnvironment& env) {
@@ -68,6 +49,24 @@ QString SingleInstance::defaultSocketPath(const QProcessEnvironment& env) {
     return u"%1/tessil-%2-%3.socket"_s.arg(runtimeFolder(env))
         .arg(::getuid())
         .arg(QString::fromLatin1(mark));
+}
+
+QByteArray SingleInstance::encode(const QStringList& arguments) {
+    return QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) +
+           '\n';
+}
+
+std::optional<QStringList> SingleInstance::decode(const QByteArray& line) {
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        arguments.append(value.toString());
+    }
+    return arguments;
 }
 
 bool SingleInstance::claim(const QStringList& arguments) {

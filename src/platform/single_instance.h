@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class QLocalServer;
@@ -33,6 +34,11 @@ public:
     // $XDG_RUNTIME_DIR when it is absolute, else the platform's runtime location, else the
     // temporary folder.
     static QString defaultSocketPath(const QProcessEnvironment& env);
+
+    // A launch's message is one line: its arguments as a compact JSON array of strings. None
+    // for a line that is not one.
+    static QByteArray encode(const QStringList& arguments);
+    static std::optional<QStringList> decode(const QByteArray& line);
 
     // True when a running copy took `arguments` and this one should end: the copy hung up after
     // reading them, within peerLimit. Needs no application object, so a later launch ends

@@ -31,10 +31,10 @@ std::optional<QString> distrust(const struct stat& info) {
     return std::nullopt;
 }
 
-// The lstat of the path, none when nothing is there.
-std::optional<struct stat> statOf(const QByteArray& name) {
+// The lstat of the path (its stat through a link), none when nothing is there.
+std::optional<struct stat> statOf(const QByteArray& name, bool throughLink = false) {
     struct stat info {};
-    if (::lstat(name.constData(), &info) == 0)
+    if ((throughLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) == 0)
         return info;
     if (errno == ENOENT || errno == ENOTDIR)
         return std::nullopt;
@@ -81,19 +81,24 @@ std::optional<QString> notOwnFile(const QString& path) {
     }
 }
 
-std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit) {
+std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit, OwnFileRules rules) {
     const QByteArray name = QFile::encodeName(path);
     const auto refuse = [&path](const QString& reason) {
         return TextError(QStringLiteral("%1 is %2").arg(path, reason));
     };
-    const std::optional<struct stat> before = statOf(name);
+    const auto check = [&](const struct stat& info) {
+        if (const std::optional<QString> reason = distrust(info))
+            throw refuse(*reason);
+        if (!rules.othersMayWrite && (info.st_mode & (S_IWGRP | S_IWOTH)))
+            throw refuse(QStringLiteral("writable by others"));
+    };
+    const std::optional<struct stat> before = statOf(name, rules.throughLink);
     if (!before)
         return std::nullopt;
-    if (const std::optional<QString> reason = distrust(*before))
-        throw refuse(*reason);
+    check(*before);
     // Checked again once open: something put in its place meanwhile is not read either.
-    const int descriptor =
-        ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                                        (rules.throughLink ? 0 : O_NOFOLLOW));
     if (descriptor < 0)
         throw TextError(QStringLiteral("cannot read %1: %2").arg(path, systemError()));
     QFile file;
@@ -104,8 +109,7 @@ std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit) {
     struct stat opened {};
     if (::fstat(descriptor, &opened) != 0)
         throw TextError(QStringLiteral("cannot read %1: %2").arg(path, systemError()));
-    if (const std::optional<QString> reason = distrust(opened))
-        throw refuse(*reason);
+    check(opened);
     const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(limit);
     if (opened.st_size > limit)
         throw refuse(tooLarge);

@@ -14,9 +14,15 @@ QString userHome(const QProcessEnvironment& environment);
 // Why what is at the path is not this user's own regular file: a symbolic link, a device, a
 // FIFO, a folder or another user's file. None when it is, or when nothing is there.
 std::optional<QString> notOwnFile(const QString& path);
-// The file's content, none when there is no file. A link is not followed and a FIFO or device
-// never opened; a file that is not the user's own or is larger than `limit` bytes is refused.
-std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit);
+// What a reader asks of a file beyond its being the user's own regular file of at most a limit.
+struct OwnFileRules {
+    bool throughLink = false;   // a symbolic link is followed to the file it names
+    bool othersMayWrite = true; // else a file the group or others may write is refused
+};
+// The file's content, none when there is no file. A link is not followed (unless the rules say
+// so) and a FIFO or device never opened; a file that is not the user's own or is larger than
+// `limit` bytes is refused.
+std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit, OwnFileRules rules = {});
 // Creates the folder and its parents, then replaces the file as a whole: the content goes to a
 // new file beside it, is synced and renamed into place, so that a failure leaves the old file as
 // it was. Only the user's own regular file is replaced (see notOwnFile).

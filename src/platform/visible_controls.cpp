@@ -45,12 +45,16 @@ QString visibleControls(QStringView text) {
 
 qint64 visibleControlsUtf8Size(QStringView text) {
     qint64 bytes = 0;
-    for (const QChar c : text) { // a surrogate pair is 2 + 2
-        const char16_t u = c.unicode();
-        bytes += isControl(u)                           ? escapeLength(u)
-                 : u < 0x80                             ? 1
-                 : (u < 0x800 || QChar::isSurrogate(u)) ? 2
-                                                        : 3;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (isControl(u))
+            bytes += escapeLength(u);
+        else if (!QChar::isSurrogate(u))
+            bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            bytes += 4, ++i;
+        else
+            bytes += 1; // a lone half is written as "?"
     }
     return bytes;
 }

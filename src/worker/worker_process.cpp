@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/json_read.h"
+#include "platform/user_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,17 +12,11 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QUrl>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const QStringList workerArguments{"worker", "--control-port", "0", "--exit-with-parent"};
-
-constexpr qint64 controlFileLimit = 64 * 1024;
 
 // How many bytes at the end of `text` begin a UTF-8 character that they do not complete.
 qsizetype unfinishedTail(const QByteArray& text) {
@@ -33,56 +28,6 @@ qsizetype unfinishedTail(const QByteArray& text) {
         }
     }
     return 0;
-}
-
-// Why a control file with these properties is not to be trusted, if it is not: the token in it
-// is only as safe as the file, and only a small regular file can be read without waiting.
-std::optional<QString> distrust(const struct stat& info) {
-    if (!S_ISREG(info.st_mode))
-        return QStringLiteral("not a regular file");
-    if (info.st_uid != ::getuid())
-        return QStringLiteral("not owned by this user");
-    if (info.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("writable by others");
-    if (info.st_size > controlFileLimit)
-        return QStringLiteral("larger than 64 KiB");
-    return std::nullopt;
-}
-
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// The control file's content, none when there is no file; throws TextError with the reason
-// when there is one that must not be used. It is checked before it is opened, so that no FIFO or
-// device is ever opened, and opened without blocking and checked again, so that one put in its
-// place meanwhile is not read either.
-std::optional<QByteArray> readControlFile(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (::stat(name.constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        throw TextError(systemError());
-    }
-    if (const std::optional<QString> reason = distrust(info))
-        throw TextError(*reason);
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
-        throw TextError(systemError());
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        throw TextError(file.errorString());
-    }
-    if (::fstat(descriptor, &info) != 0)
-        throw TextError(systemError());
-    if (const std::optional<QString> reason = distrust(info))
-        throw TextError(*reason);
-    const QByteArray content = file.read(controlFileLimit + 1);
-    if (content.size() > controlFileLimit) // it grew since
-        throw TextError(QStringLiteral("larger than 64 KiB"));
-    return content;
 }
 
 // Signals the process group a run leads, which holds the helpers it started, and those of its
@@ -232,6 +177,10 @@ std::optional<qint64> WorkerProcess::pid() const {
 
 QString WorkerProcess::controlFile() const {
     return _home(QStringLiteral(".")) + QStringLiteral("/.config/velquor-tessil/control.json");
+}
+
+std::optional<QByteArray> WorkerProcess::readControlFile(const QString& path) {
+    return readOwnFile(path, controlFileLimit, {.throughLink = true, .othersMayWrite = false});
 }
 
 QString WorkerProcess::defaultConfigPath(const QString& home) {

@@ -108,6 +108,11 @@ public:
     bool startedService() const override { return current_ != nullptr; }
 
     QString controlFile() const;
+    static constexpr qint64 controlFileLimit = 64 * 1024;
+    // The control file's content, none when there is no file; raises TextError when it must not
+    // be used. The token in it is only as safe as the file: the user's own, which nobody else
+    // may write, and small (a link the service left is followed to it).
+    static std::optional<QByteArray> readControlFile(const QString& path);
     static QString defaultConfigPath(const QString& home);
     QList<QStringList> _candidates() const;
     std::optional<QString> url() const { return url_; }
