@@ -573,12 +573,12 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("notShown");
         QTest::newRow("users, a few") << "users" << 3 << 3 << "";
-        QTest::newRow("users, at the cap") << "users" << 500 << 500 << "";
-        QTest::newRow("users, far over") << "users" << 10000 << 500 << "9500 more not shown";
+        QTest::newRow("users, at the cap") << "users" << 100 << 100 << "";
+        QTest::newRow("users, far over") << "users" << 10000 << 100 << "9900 more not shown";
         QTest::newRow("computers, a few") << "computers" << 3 << 3 << "";
-        QTest::newRow("computers, one over") << "computers" << 201 << 200 << "1 more not shown";
+        QTest::newRow("computers, one over") << "computers" << 101 << 100 << "1 more not shown";
         QTest::newRow("computers, far over")
-            << "computers" << 10000 << 200 << "9800 more not shown";
+            << "computers" << 10000 << 100 << "9900 more not shown";
     }
     void longListsAreCapped() {
         QFETCH(QString, list);

@@ -6,9 +6,9 @@
 // or hostile answer cannot stall the window. What is left out is counted on a line below.
 namespace shownAtMost {
 constexpr int connections = 200; // of each list: personal and shared
-constexpr int people = 500;
+constexpr int people = 100;
 constexpr int readinessReasons = 20;
-constexpr int computers = 200;
+constexpr int computers = 100;
 constexpr int scheduleTimes = 50;
 constexpr int audioInputs = 50;
 constexpr int audioChannels = 128; // of one input: its level bars and channel boxes
