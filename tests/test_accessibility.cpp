@@ -4,6 +4,7 @@
 #include "support/app_rig.h"
 #include "support/desktop_session.h"
 #include "support/find.h"
+#include "support/owner_only_folder.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -151,10 +152,7 @@ private slots:
         VirtualScreen display;
         QVERIFY2(!display.name.isEmpty(), "Xvfb did not start");
         QTemporaryDir home;
-        QVERIFY(QDir(home.path()).mkdir("run"));
-        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner |
-                                                        QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
+        QVERIFY(!ownerOnlyFolder(home, "run").isEmpty());
         QFile script(home.filePath("walk.py"));
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write(walker);

@@ -1,6 +1,7 @@
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
 #include "platform/quit_signals.h"
+#include "support/owner_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +21,7 @@ namespace {
 class Home {
 public:
     Home() {
-        QDir(dir_.path()).mkdir("runtime");
-        QFile::setPermissions(dir_.filePath("runtime"), QFileDevice::ReadOwner |
-                                                            QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
+        ownerOnlyFolder(dir_, "runtime");
         environment.remove("TESSIL_TEST"); // these runs keep a log, in the temporary home
         environment.insert("HOME", dir_.path());
         environment.insert("XDG_STATE_HOME", dir_.filePath("state"));

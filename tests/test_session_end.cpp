@@ -1,5 +1,6 @@
 #include "platform/app_log.h"
 #include "support/desktop_session.h"
+#include "support/owner_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,10 +165,7 @@ private slots:
         QVERIFY(!manager.address().isEmpty());
 
         QTemporaryDir home;
-        QVERIFY(QDir(home.path()).mkdir("runtime"));
-        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner |
-                                                            QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
+        QVERIFY(!ownerOnlyFolder(home, "runtime").isEmpty());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("TESSIL_TEST"); // a log is kept, in the temporary home
         environment.insert("HOME", home.path());

@@ -1,6 +1,7 @@
 #include "platform/app_log.h"
 #include "platform/single_instance.h"
 #include "support/fake_clock.h"
+#include "support/owner_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +30,7 @@ const QString kServiceUp = u"[worker] wrote the control file"_s;
 class Session {
 public:
     Session() {
-        QDir(home_.path()).mkdir(u"runtime"_s);
-        QFile::setPermissions(home_.filePath(u"runtime"_s), QFileDevice::ReadOwner |
-                                                                QFileDevice::WriteOwner |
-                                                                QFileDevice::ExeOwner);
+        ownerOnlyFolder(home_, u"runtime"_s);
         environment_.remove(u"TESSIL_TEST"_s); // these copies keep a log
         environment_.insert(u"HOME"_s, home_.path());
         environment_.insert(u"XDG_STATE_HOME"_s, home_.filePath(u"state"_s));

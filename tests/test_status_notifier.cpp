@@ -1,4 +1,5 @@
 #include "support/desktop_session.h"
+#include "support/owner_only_folder.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -130,10 +131,7 @@ private slots:
         QVERIFY(desktop.registerService("org.kde.StatusNotifierWatcher"));
 
         QTemporaryDir home;
-        QVERIFY(QDir(home.path()).mkdir("run"));
-        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner |
-                                                        QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
+        QVERIFY(!ownerOnlyFolder(home, "run").isEmpty());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
         environment.insert("DISPLAY", display.name);

@@ -1,4 +1,5 @@
 #include "support/http_stub.h"
+#include "support/owner_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,10 +82,8 @@ private slots:
             QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
                      qPrintable(QStringLiteral("%1 is not installed (scripts/deps)").arg(tool)));
         QTemporaryDir home;
-        QVERIFY(QDir(home.path()).mkdir("run"));
-        const QString runtime = home.filePath("run");
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
+        const QString runtime = ownerOnlyFolder(home, "run");
+        QVERIFY(!runtime.isEmpty());
         HeadlessWeston weston(runtime);
         QVERIFY2(weston.up(), "weston did not start");
 
