@@ -6,8 +6,8 @@
 
 #include "base/errors.h"
 #include "fuzz_support.h"
-#include "platform/login_item.h"
-#include "platform/wake_agent.h"
+#include "platform/login_item_xdg.h"
+#include "platform/wake_agent_systemd.h"
 
 #include <QDir>
 #include <QFile>
