@@ -1,10 +1,10 @@
 #include "app_state/app_state.h"
 #include "main_app.h"
 #include "screens/main_screen.h"
+#include "support/app_home.h"
 #include "support/app_rig.h"
 #include "support/desktop_session.h"
 #include "support/find.h"
-#include "support/owner_only_folder.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -152,18 +152,13 @@ private slots:
         VirtualScreen display;
         QVERIFY2(!display.name.isEmpty(), "Xvfb did not start");
         QTemporaryDir home;
-        QVERIFY(!ownerOnlyFolder(home, "run").isEmpty());
         QFile script(home.filePath("walk.py"));
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write(walker);
         script.close();
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_STATE_HOME", home.filePath("state"));
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("APP_SANDBOX_CONTAINER_ID", "tests"); // no real systemctl or launchctl
-        environment.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+        QProcessEnvironment environment = inHome(home);
+        QVERIFY(environment.contains("XDG_RUNTIME_DIR"));
         environment.insert("DISPLAY", display.name);
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");

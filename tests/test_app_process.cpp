@@ -1,7 +1,7 @@
 #include "platform/app_log.h"
 #include "platform/bundle_version.h"
 #include "platform/quit_signals.h"
-#include "support/owner_only_folder.h"
+#include "support/app_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +21,8 @@ namespace {
 class Home {
 public:
     Home() {
-        ownerOnlyFolder(dir_, "runtime");
+        environment = inHome(dir_, environment);
         environment.remove("TESSIL_TEST"); // these runs keep a log, in the temporary home
-        environment.insert("HOME", dir_.path());
-        environment.insert("XDG_STATE_HOME", dir_.filePath("state"));
-        environment.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
-        environment.insert("XDG_RUNTIME_DIR", dir_.filePath("runtime"));
-        environment.insert("APP_SANDBOX_CONTAINER_ID", "tests"); // no real systemctl or launchctl
         environment.insert("VQTESSIL_WORKER_CMD", DEMO_SERVICE);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
     }

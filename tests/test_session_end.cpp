@@ -1,6 +1,6 @@
 #include "platform/app_log.h"
+#include "support/app_home.h"
 #include "support/desktop_session.h"
-#include "support/owner_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,14 +165,9 @@ private slots:
         QVERIFY(!manager.address().isEmpty());
 
         QTemporaryDir home;
-        QVERIFY(!ownerOnlyFolder(home, "runtime").isEmpty());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = inHome(home);
+        QVERIFY(environment.contains("XDG_RUNTIME_DIR"));
         environment.remove("TESSIL_TEST"); // a log is kept, in the temporary home
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_STATE_HOME", home.filePath("state"));
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-        environment.insert("APP_SANDBOX_CONTAINER_ID", "tests"); // no real systemctl
         environment.insert("VQTESSIL_WORKER_CMD", DEMO_SERVICE);
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", screen.name);

@@ -1,7 +1,7 @@
 #include "platform/app_log.h"
 #include "platform/single_instance.h"
+#include "support/app_home.h"
 #include "support/fake_clock.h"
-#include "support/owner_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,14 +30,8 @@ const QString kServiceUp = u"[worker] wrote the control file"_s;
 class Session {
 public:
     Session() {
-        ownerOnlyFolder(home_, u"runtime"_s);
+        environment_ = inHome(home_, environment_);
         environment_.remove(u"TESSIL_TEST"_s); // these copies keep a log
-        environment_.insert(u"HOME"_s, home_.path());
-        environment_.insert(u"XDG_STATE_HOME"_s, home_.filePath(u"state"_s));
-        environment_.insert(u"XDG_CONFIG_HOME"_s, home_.filePath(u"config"_s));
-        // No real systemctl or launchctl.
-        environment_.insert(u"APP_SANDBOX_CONTAINER_ID"_s, u"tests"_s);
-        environment_.insert(u"XDG_RUNTIME_DIR"_s, home_.filePath(u"runtime"_s));
         environment_.insert(u"VQTESSIL_WORKER_CMD"_s, DEMO_SERVICE);
         environment_.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     }

@@ -1,5 +1,5 @@
+#include "support/app_home.h"
 #include "support/desktop_session.h"
-#include "support/owner_only_folder.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -131,16 +131,11 @@ private slots:
         QVERIFY(desktop.registerService("org.kde.StatusNotifierWatcher"));
 
         QTemporaryDir home;
-        QVERIFY(!ownerOnlyFolder(home, "run").isEmpty());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = inHome(home);
+        QVERIFY(environment.contains("XDG_RUNTIME_DIR"));
         environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
         environment.insert("DISPLAY", display.name);
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("XDG_STATE_HOME", home.filePath("state"));
-        environment.insert("APP_SANDBOX_CONTAINER_ID", "tests"); // no real systemctl
         environment.insert("VQTESSIL_WORKER_CMD", DEMO_SERVICE);
         environment.insert("TESSIL_DEMO_SET_UP", "1"); // set up, so that the tray shows
         QProcess app;

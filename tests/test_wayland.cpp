@@ -1,5 +1,5 @@
+#include "support/app_home.h"
 #include "support/http_stub.h"
-#include "support/owner_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,22 +82,17 @@ private slots:
             QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
                      qPrintable(QStringLiteral("%1 is not installed (scripts/deps)").arg(tool)));
         QTemporaryDir home;
-        const QString runtime = ownerOnlyFolder(home, "run");
+        QProcessEnvironment environment = inHome(home);
+        const QString runtime = environment.value("XDG_RUNTIME_DIR");
         QVERIFY(!runtime.isEmpty());
         HeadlessWeston weston(runtime);
         QVERIFY2(weston.up(), "weston did not start");
 
         HttpStub service;
         service.onJson("GET /status", R"({"mode": "SAFE", "console": "demo"})");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("DISPLAY"); // no way back to X11: Wayland or nothing
         environment.insert("WAYLAND_DISPLAY", HeadlessWeston::socket);
         environment.insert("QT_QPA_PLATFORM", "wayland");
-        environment.insert("XDG_RUNTIME_DIR", runtime);
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("XDG_STATE_HOME", home.filePath("state"));
-        environment.insert("APP_SANDBOX_CONTAINER_ID", "tests"); // no real systemctl
         environment.insert("VQTESSIL_CONTROL_URL", service.url().toString());
         environment.insert("VQTESSIL_CONTROL_TOKEN", "wayland-test-token");
         QProcess app;
