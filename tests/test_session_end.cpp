@@ -10,6 +10,7 @@
 #include <QTest>
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     SessionManager() {
         char error[256] = {};
         IceSetIOErrorHandler([](IceConn) {}); // a client gone is no reason to end the test
+        // Nor is a write to a client that has just closed its end, as session managers hold.
+        std::signal(SIGPIPE, SIG_IGN);
         // A session of the test's own: any client on this computer may join (libICE frees the
         // name it asks about).
         const auto anyone = [](char*) -> Bool { return True; };
